@@ -1,0 +1,211 @@
+#include "driver/conversion_run.h"
+
+#include <string>
+
+#include "driver/platform.h"
+#include "dxf/dxf_frame.h"
+#include "dxf/entity_writer.h"
+#include "dxf/number_format.h"
+#include "geometry/arc_geometry.h"
+#include "geometry/extents.h"
+#include "plotinput/mnemonic_reader.h"
+#include "plotinput/plot_stream.h"
+
+namespace obxtodxf {
+namespace {
+
+using Handler = void (*)(RunState& run);
+struct DispatchEntry {
+  std::uint16_t Mnemonic;
+  Handler Action;
+};
+
+// Pass 1 follows the pen for the extents; every other command is skipped.
+constexpr DispatchEntry PassOneTable[] = {
+    {MnemonicOf('P', 'A'), TrackAbsolute},
+    {MnemonicOf('P', 'R'), TrackRelative},
+    {MnemonicOf('A', 'R'), TrackArc},
+    {MnemonicOf('L', 'B'), TrackLabel},
+};
+
+// Pass 2 draws; the commands it ignores are skipped without a word, and any
+// other pair is reported.
+constexpr DispatchEntry PassTwoTable[] = {
+    {MnemonicOf('P', 'A'), PlotAbsolute}, {MnemonicOf('P', 'R'), PlotRelative},
+    {MnemonicOf('P', 'U'), RaisePen},     {MnemonicOf('P', 'D'), LowerPen},
+    {MnemonicOf('S', 'P'), SelectPen},    {MnemonicOf('L', 'B'), EmitText},
+    {MnemonicOf('A', 'R'), PlotArc},      {MnemonicOf('C', 'A'), SkipCommand},
+    {MnemonicOf('S', 'C'), SkipCommand},  {MnemonicOf('S', 'R'), SkipCommand},
+    {MnemonicOf('V', 'S'), SkipCommand},  {MnemonicOf('I', 'N'), SkipCommand},
+    {MnemonicOf('I', 'P'), SkipCommand},  {MnemonicOf('D', 'I'), SkipCommand},
+    {MnemonicOf('S', 'I'), SkipCommand},
+};
+
+template <std::size_t N>
+Handler Lookup(const DispatchEntry (&table)[N], std::uint16_t mnemonic) {
+  for (const DispatchEntry& entry : table) {
+    if (entry.Mnemonic == mnemonic) return entry.Action;
+  }
+  return nullptr;
+}
+
+// Console text other than the dots goes out at once.
+void Say(RunState& run, std::string_view text) {
+  Append(run.Console, text);
+  FlushSink(run.Console);
+}
+
+void SayAboutFile(RunState& run, std::string_view message, std::string_view type) {
+  Append(run.Console, message);
+  Append(run.Console, run.BaseName);
+  Append(run.Console, type);
+  Say(run, LineEnd);
+}
+
+void ReportUnknown(RunState& run) {
+  Append(run.Console, "Unknown Command ");
+  AppendByte(run.Console, char(run.Mnemonic & 0xFF));
+  AppendByte(run.Console, char(run.Mnemonic >> 8));
+  Say(run, LineEnd);
+  SkipCommand(run);
+}
+
+void RunPassOne(RunState& run) {
+  run.CommandCount = 0;
+  while (!AtPlotEnd(run)) {
+    ReadMnemonic(run, PassOneMnemonic);
+    if (run.Mnemonic == EndMnemonic) break;
+    Handler action = Lookup(PassOneTable, run.Mnemonic);
+    (action ? action : SkipCommand)(run);
+  }
+}
+
+void RunPassTwo(RunState& run) {
+  run.CommandCount = 0;
+  while (!AtPlotEnd(run) && !run.DxfFile.Failed) {
+    ReadMnemonic(run, PassTwoMnemonic);
+    if (run.Mnemonic == EndMnemonic) break;
+    Handler action = Lookup(PassTwoTable, run.Mnemonic);
+    (action ? action : ReportUnknown)(run);
+  }
+}
+
+void WriteExtentsLine(RunState& run) {
+  const Extents& box = run.DrawingExtents;
+  TextSink& console = run.Console;
+  Append(console, "Drawing Extents   (");
+  FormatReal(console, box.MinX, 9, 1);
+  Append(console, ",");
+  FormatReal(console, box.MinY, 9, 1);
+  Append(console, ")  ->  (");
+  FormatReal(console, box.MaxX, 9, 1);
+  Append(console, ",");
+  FormatReal(console, box.MaxY, 9, 1);
+  Append(console, ")");
+  Say(run, LineEnd);
+}
+
+void WriteSummary(RunState& run) {
+  TextSink& console = run.Console;
+  Append(console, "\r\nLines       :");
+  FormatInteger(console, run.LineCount, 5);
+  Append(console, "\r\nArcs        :");
+  FormatInteger(console, run.ArcCount, 5);
+  Append(console, "\r\nText Strings:");
+  FormatInteger(console, run.TextCount, 5);
+  FlushSink(console);
+}
+
+// Opens the plot file again from its first byte: the file by its name, or
+// the same bytes in memory.
+bool ReopenPlotFile(RunState& run) {
+  ByteSource& source = run.PlotFile;
+  if (source.Fd < 0) {
+    StartMemoryBytes(source, source.Memory);
+    return true;
+  }
+  CloseFile(source.Fd);
+  int fd = OpenPlotFile(run.BaseName + ".obx");
+  if (fd < 0) return false;
+  StartFileBytes(source, fd);
+  return true;
+}
+
+void ClosePlotFile(RunState& run) {
+  if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
+  run.PlotFile.Fd = -1;
+}
+
+// Both passes, from the open files to the summary.
+int RunPasses(RunState& run) {
+  ResetExtents(run);
+  Say(run, "Pass 1 ");
+  RunPassOne(run);
+  if (run.PlotFile.Failed) {
+    SayAboutFile(run, "Error reading ", ".OBX");
+    return ExitFileFailure;
+  }
+  Say(run, LineEnd);
+  FinishExtents(run);
+  WriteExtentsLine(run);
+  Say(run, "Pass 2 ");
+  if (!ReopenPlotFile(run)) {
+    SayAboutFile(run, " Error reopening ", ".OBX");
+    return ExitFileFailure;
+  }
+  run.PenDown = false;
+  run.PassOnePoint = run.CurrentPoint = {};
+  run.LineCount = run.ArcCount = run.TextCount = 0;
+  WriteDxfPrologue(run);
+  RunPassTwo(run);
+  if (run.PlotFile.Failed) {
+    SayAboutFile(run, "Error reading ", ".OBX");
+    return ExitFileFailure;
+  }
+  WriteDxfEpilogue(run);
+  ClosePlotFile(run);
+  if (!CloseSink(run.DxfFile)) {
+    SayAboutFile(run, "Error writing ", ".DXF");
+    return ExitFileFailure;
+  }
+  WriteSummary(run);
+  return ExitConverted;
+}
+
+}  // namespace
+
+void WriteUsage(TextSink& console) {
+  Append(console, "Syntax:  OBXTODXF <file>\r\n\r\n");
+  Append(console, "<file> is an Ombrix .OBX file produced using Ombrix AUTOCAD configuration\r\n");
+  FlushSink(console);
+}
+
+int ConversionRun(RunState& run, std::string_view baseName) {
+  run.BaseName = baseName;
+  int plotFd = OpenPlotFile(run.BaseName + ".obx");
+  if (plotFd < 0) {
+    SayAboutFile(run, "Error opening ", ".OBX");
+    return ExitFileFailure;
+  }
+  StartFileBytes(run.PlotFile, plotFd);
+  int dxfFd = CreateDxfFile(run.BaseName + ".dxf", plotFd);
+  if (dxfFd < 0) {
+    SayAboutFile(run, "Error creating ", ".DXF");
+    ClosePlotFile(run);
+    return ExitFileFailure;
+  }
+  run.DxfFile.Fd = dxfFd;
+  int status = RunPasses(run);
+  ClosePlotFile(run);
+  if (run.DxfFile.Fd >= 0) CloseSink(run.DxfFile);
+  return status;
+}
+
+int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes) {
+  run.BaseName = baseName;
+  StartMemoryBytes(run.PlotFile, plotBytes);
+  run.DxfFile.Fd = -1;
+  return RunPasses(run);
+}
+
+}  // namespace obxtodxf

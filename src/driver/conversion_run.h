@@ -1,0 +1,29 @@
+#ifndef OBXTODXF_DRIVER_CONVERSION_RUN_H_
+#define OBXTODXF_DRIVER_CONVERSION_RUN_H_
+
+#include <string_view>
+
+#include "driver/run_state.h"
+
+namespace obxtodxf {
+
+// The exit statuses of a run.
+inline constexpr int ExitConverted = 0;
+inline constexpr int ExitFileFailure = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitInterrupted = 255;
+
+// Writes the usage text to the console.
+void WriteUsage(TextSink& console);
+
+// Converts baseName + ".obx" into baseName + ".dxf", reporting on the console
+// as it goes; returns the exit status.
+int ConversionRun(RunState& run, std::string_view baseName);
+
+// The same run on plot bytes in memory, the DXF text going to
+// run.DxfFile.Memory: what the tests and the fuzzer call.
+int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes);
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_DRIVER_CONVERSION_RUN_H_

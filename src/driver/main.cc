@@ -1,0 +1,31 @@
+// obxtodxf: converts an Ombrix plot file (NAME.obx) into a DXF drawing
+// (NAME.dxf). What only a process has stays here: the arguments, the signals
+// and the exit status.
+
+#include <memory>
+#include <string_view>
+
+#include "driver/conversion_run.h"
+#include "driver/platform.h"
+
+int main(int argc, char** argv) {
+  using namespace obxtodxf;
+  PrepareProcess(ExitInterrupted);
+  auto run = std::make_unique<RunState>();
+  run->Console.Fd = 1;
+  if (argc != 2) {
+    WriteUsage(run->Console);
+    return ExitUsage;
+  }
+  std::string_view argument = argv[1];
+  if (argument == "--help") {
+    WriteUsage(run->Console);
+    return ExitConverted;
+  }
+  if (argument == "--version") {
+    Append(run->Console, "obxtodxf " OBXTODXF_VERSION "\r\n");
+    FlushSink(run->Console);
+    return ExitConverted;
+  }
+  return ConversionRun(*run, argument);
+}

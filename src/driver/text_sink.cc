@@ -1,0 +1,48 @@
+#include "driver/text_sink.h"
+
+#include <algorithm>
+
+#include "driver/platform.h"
+
+namespace obxtodxf {
+
+void FlushSink(TextSink& out) {
+  std::string_view pending(out.Buffer.data(), out.Used);
+  out.Used = 0;
+  if (out.Failed || pending.empty()) return;
+  if (out.Fd < 0) {
+    out.Memory.append(pending);
+  } else if (!WriteAll(out.Fd, pending)) {
+    out.Failed = true;
+  }
+}
+
+void AppendLong(TextSink& out, std::string_view text) {
+  while (!text.empty()) {
+    if (out.Used == out.Capacity) FlushSink(out);
+    std::size_t part = std::min(text.size(), out.Capacity - out.Used);
+    std::memcpy(out.Buffer.data() + out.Used, text.data(), part);
+    out.Used += part;
+    text.remove_prefix(part);
+  }
+}
+
+void AppendSpaces(TextSink& out, int count) {
+  static constexpr std::string_view Spaces = "                                ";
+  while (count > 0) {
+    int part = std::min(count, int(Spaces.size()));
+    Append(out, Spaces.substr(0, std::size_t(part)));
+    count -= part;
+  }
+}
+
+bool CloseSink(TextSink& out) {
+  FlushSink(out);
+  if (out.Fd >= 0) {
+    if (!CloseFile(out.Fd)) out.Failed = true;
+    out.Fd = -1;
+  }
+  return !out.Failed;
+}
+
+}  // namespace obxtodxf

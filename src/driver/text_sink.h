@@ -1,0 +1,56 @@
+#ifndef OBXTODXF_DRIVER_TEXT_SINK_H_
+#define OBXTODXF_DRIVER_TEXT_SINK_H_
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace obxtodxf {
+
+// An output text: a file (Fd >= 0) or a string in memory (Fd < 0) for tests,
+// written through a buffer that is emptied when full and at close. Writers
+// never check a write: a failed one sets Failed and every later write is
+// dropped, so the driver looks at the flag between commands and at close.
+struct TextSink {
+  static constexpr std::size_t Capacity = std::size_t(1) << 16;
+  int Fd = -1;
+  bool Failed = false;
+  std::size_t Used = 0;
+  std::string Memory;  // what a sink in memory has received
+  std::array<char, Capacity> Buffer;
+};
+
+// Hands the buffered text to the file or to Memory.
+void FlushSink(TextSink& out);
+void AppendLong(TextSink& out, std::string_view text);
+void AppendSpaces(TextSink& out, int count);
+// Empties the buffer and closes the file; false when anything failed.
+bool CloseSink(TextSink& out);
+
+// Room for at least `size` more bytes, size <= Capacity; Commit marks the
+// bytes written there as used.
+inline char* Reserve(TextSink& out, std::size_t size) {
+  if (out.Capacity - out.Used < size) FlushSink(out);
+  return out.Buffer.data() + out.Used;
+}
+inline void Commit(TextSink& out, const char* end) {
+  out.Used = std::size_t(end - out.Buffer.data());
+}
+
+inline void Append(TextSink& out, std::string_view text) {
+  if (text.size() > out.Capacity - out.Used) return AppendLong(out, text);
+  std::memcpy(out.Buffer.data() + out.Used, text.data(), text.size());
+  out.Used += text.size();
+}
+inline void AppendByte(TextSink& out, char byte) {
+  if (out.Used == out.Capacity) FlushSink(out);
+  out.Buffer[out.Used++] = byte;
+}
+
+inline constexpr std::string_view LineEnd = "\r\n";
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_DRIVER_TEXT_SINK_H_

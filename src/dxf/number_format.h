@@ -1,0 +1,27 @@
+#ifndef OBXTODXF_DXF_NUMBER_FORMAT_H_
+#define OBXTODXF_DXF_NUMBER_FORMAT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "driver/text_sink.h"
+
+namespace obxtodxf {
+
+// Appends a real with `decimals` places (at most 11) and at most 11
+// significant digits; integer places past them are written as 0. The digits
+// come from the exact binary value, rounded half away from zero once: 0.03125
+// with 4 decimals is 0.0313, where printf rounds to even. No exponent at any
+// size, a "-" for every value below zero (-0.00001 gives -0.0000) and none for
+// a zero. Spaces in front bring a shorter text up to `width`.
+void FormatReal(TextSink& out, double value, int width, int decimals);
+
+// Appends an integer, with spaces in front up to `width`.
+void FormatInteger(TextSink& out, std::int64_t value, int width);
+
+// FormatReal's text as a string, for tests and tools.
+std::string RealText(double value, int width, int decimals);
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_DXF_NUMBER_FORMAT_H_

@@ -1,0 +1,32 @@
+#ifndef OBXTODXF_GEOMETRY_EXTENTS_H_
+#define OBXTODXF_GEOMETRY_EXTENTS_H_
+
+#include "driver/run_state.h"
+
+namespace obxtodxf {
+
+// Pass 1 follows the pen in doubled units (twice the drawing units, each
+// coordinate truncated to a whole number first) and gathers the box of
+// every point it reaches, the pen up or down.
+
+// The box starts at 32000 for the minima and 0 for the maxima, not at the
+// largest reals, and the pass-1 pen at (0, 0).
+void ResetExtents(RunState& run);
+
+// Widens the box to hold the pass-1 pen: four independent strict tests.
+void UpdateExtents(RunState& run);
+
+// PA, PR and LB in pass 1. The pair loops stop only when the terminator of
+// a pair's second number is ';'.
+void TrackAbsolute(RunState& run);
+void TrackRelative(RunState& run);
+// A label moves the pen 12 doubled units a byte up to its ETX, exactly.
+void TrackLabel(RunState& run);
+
+// Halves the box into drawing units and sets the margins to a tenth of its
+// width and height (negative when a minimum lies above its maximum).
+void FinishExtents(RunState& run);
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_GEOMETRY_EXTENTS_H_

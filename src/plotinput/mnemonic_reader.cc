@@ -1,0 +1,29 @@
+#include "plotinput/mnemonic_reader.h"
+
+#include "plotinput/plot_stream.h"
+
+namespace obxtodxf {
+
+void ReadMnemonic(RunState& run, const MnemonicVariant& variant) {
+  unsigned char first = ' ';
+  unsigned char second = variant.StartingSecond;
+  while (variant.PassedOver[first] && !AtPlotEnd(run)) first = ReadPlotByte(run);
+  if (!AtPlotEnd(run)) second = ReadPlotByte(run);
+  run.Mnemonic = MnemonicOf(first, second);
+  // A dot stays in the console buffer until the next refill of the plot
+  // buffer or the next console text, so dots cost no system call each.
+  if (++run.CommandCount % 10 == 0) AppendByte(run.Console, '.');
+}
+
+void SkipCommand(RunState& run) {
+  ByteSource& source = run.PlotFile;
+  for (;;) {
+    while (source.Next != source.End) {
+      unsigned char b = *source.Next++;
+      if (b == ';' || b == '\r') return;
+    }
+    if (AtPlotEnd(run)) return;
+  }
+}
+
+}  // namespace obxtodxf

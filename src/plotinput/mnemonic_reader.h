@@ -1,0 +1,47 @@
+#ifndef OBXTODXF_PLOTINPUT_MNEMONIC_READER_H_
+#define OBXTODXF_PLOTINPUT_MNEMONIC_READER_H_
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "driver/run_state.h"
+
+namespace obxtodxf {
+
+constexpr std::uint16_t MnemonicOf(unsigned char first, unsigned char second) {
+  return std::uint16_t(first | (second << 8));
+}
+inline constexpr std::uint16_t EndMnemonic = MnemonicOf(26, 26);
+
+constexpr std::array<bool, 256> ByteSet(std::string_view members) {
+  std::array<bool, 256> set{};
+  for (char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+// The two passes look for a command differently. Pass 1 passes over every
+// control byte, the space and ";"; pass 2 over the space, the carriage return
+// and the line feed only. When the data end before the second byte, it keeps
+// the variant's starting value: 26 in pass 1, "?" in pass 2.
+struct MnemonicVariant {
+  std::array<bool, 256> PassedOver;
+  unsigned char StartingSecond;
+};
+inline constexpr MnemonicVariant PassOneMnemonic = [] {
+  MnemonicVariant v{ByteSet(";"), 26};
+  for (int b = 0; b <= 32; ++b) v.PassedOver[std::size_t(b)] = true;
+  return v;
+}();
+inline constexpr MnemonicVariant PassTwoMnemonic = {ByteSet(" \r\n"), '?'};
+
+// Reads the next mnemonic into run.Mnemonic and counts it; every 10th of a
+// pass writes a progress dot. Called only while data remain.
+void ReadMnemonic(RunState& run, const MnemonicVariant& variant);
+
+// Discards bytes up to and including the next ";" or carriage return.
+void SkipCommand(RunState& run);
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_PLOTINPUT_MNEMONIC_READER_H_
