@@ -32,7 +32,8 @@ TEST(PassTwoDispatch, MessagesAndWhatIsLost) {
       {"two bytes 26 end the pass", "PD;PA1,1;\x1A\x1APA2,2;"sv, "", 1},
       {"one byte 26 at the end", "PD;PA1,1;\x1A"sv, "Unknown Command \x1A?\r\n"sv, 1},
       {"PD's parameters are skipped to the carriage return", "PD1,2\rPA1,1;", "", 1},
-      {"an unknown command with no end eats the rest", "PD;ZZ1,1PA1,1", "Unknown Command ZZ\r\n", 0},
+      {"an unknown command with no end eats the rest", "PD;ZZ1,1PA1,1", "Unknown Command ZZ\r\n",
+       0},
   };
   for (const DispatchCase& c : Cases) {
     auto run = PassTwo(c.Bytes);
@@ -47,7 +48,8 @@ TEST(PassTwoDispatch, DotsStayOnTheLineOfTheMessages) {
   for (int i = 0; i < 11; ++i) bytes += "XY;";
   auto run = PassTwo(bytes);
   std::string expected;
-  for (int i = 0; i < 11; ++i) expected += (i == 9 ? ".Unknown Command XY\r\n" : "Unknown Command XY\r\n");
+  for (int i = 0; i < 11; ++i)
+    expected += (i == 9 ? ".Unknown Command XY\r\n" : "Unknown Command XY\r\n");
   EXPECT_EQ(SinkText(run->Console), expected);
 }
 
