@@ -1,0 +1,81 @@
+// obxtodxf_make_plot SIZE FILE [--rough] [--seed N]: writes a plot file of at
+// least SIZE bytes (a number with k, M or G for 10^3, 10^6 or 10^9), the same
+// bytes for the same arguments on every run.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "plot_generator.h"
+
+namespace {
+
+bool ParseSize(std::string_view text, std::uint64_t& size) {
+  auto result = std::from_chars(text.data(), text.data() + text.size(), size);
+  std::string_view unit(result.ptr, std::size_t(text.data() + text.size() - result.ptr));
+  if (result.ec != std::errc() || unit.size() > 1) return false;
+  if (unit == "k") size *= 1000;
+  if (unit == "M") size *= 1000 * 1000;
+  if (unit == "G") size *= 1000 * 1000 * 1000;
+  return unit.empty() || unit == "k" || unit == "M" || unit == "G";
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put <= 0) return false;
+    bytes.remove_prefix(std::size_t(put));
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t size = 0;
+  std::uint64_t seed = 1;
+  bool rough = false;
+  bool ok = argc >= 3 && ParseSize(argv[1], size);
+  for (int i = 3; ok && i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--rough") {
+      rough = true;
+    } else if (arg == "--seed" && i + 1 < argc) {
+      ok = ParseSize(argv[++i], seed);
+    } else {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    std::fprintf(stderr, "usage: %s SIZE[k|M|G] FILE [--rough] [--seed N]\n", argv[0]);
+    return 2;
+  }
+  int fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  obxtodxf::PlotGenerator plot;
+  std::string chunk;
+  obxtodxf::StartPlot(plot, seed, rough, chunk);
+  std::uint64_t written = 0;
+  while (written + chunk.size() < size) {
+    obxtodxf::AppendFeature(plot, chunk);
+    if (chunk.size() >= (1 << 20)) {
+      if (!WriteAll(fd, chunk)) break;
+      written += chunk.size();
+      chunk.clear();
+    }
+  }
+  obxtodxf::FinishPlot(plot, chunk);
+  if (!WriteAll(fd, chunk) || close(fd) != 0) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  return 0;
+}

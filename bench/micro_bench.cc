@@ -1,0 +1,126 @@
+// Microbenchmarks of the hot paths: FormatReal, the number reader and a whole
+// conversion in memory. Figures are per value, per number and per plot byte.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/conversion_run.h"
+#include "dxf/number_format.h"
+#include "plot_generator.h"
+#include "plotinput/number_reader.h"
+#include "plotinput/plot_stream.h"
+
+namespace obxtodxf {
+namespace {
+
+constexpr std::size_t ValueCount = 4096;
+
+std::uint64_t NextRandom(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// What a DXF file holds, in mixed magnitudes: whole plotter units, values
+// with a few binary decimals, arc centres, radii and end points with a full
+// mantissa, angles, negative values, tiny and large ones.
+std::vector<double> MixedValues() {
+  std::vector<double> values;
+  std::uint64_t state = 20261222;
+  for (std::size_t i = 0; i < ValueCount; ++i) {
+    double units = double(NextRandom(state) % 16001);
+    switch (i % 8) {
+      case 0:
+      case 1:
+        values.push_back(units);
+        break;
+      case 2:
+        values.push_back(units / 8);
+        break;
+      case 3:
+        values.push_back(units / 7);  // not a short decimal
+        break;
+      case 4:
+        values.push_back(units / 16000 * 540 - 180);  // an angle
+        break;
+      case 5:
+        values.push_back(-units / 3);
+        break;
+      case 6:
+        values.push_back(units * 1e-9);  // below the last decimal
+        break;
+      default:
+        values.push_back(units * 123456.789);  // past 11 significant digits
+        break;
+    }
+  }
+  return values;
+}
+
+void BM_FormatReal(benchmark::State& state) {
+  const std::vector<double> values = MixedValues();
+  auto sink = std::make_unique<TextSink>();
+  for (auto _ : state) {
+    for (double value : values) {
+      if (sink->Used > TextSink::Capacity - 64) sink->Used = 0;
+      FormatReal(*sink, value, 9, 4);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(values.size()));
+}
+BENCHMARK(BM_FormatReal);
+
+// Coordinate pairs as PA writes them, a few with fractions.
+std::string Parameters(std::size_t& count) {
+  std::string text;
+  std::uint64_t state = 1987;
+  for (count = 0; text.size() < (1 << 20); ++count) {
+    text += std::to_string(NextRandom(state) % 16001);
+    if (count % 16 == 5) text += ".25";
+    text += count % 20 == 19 ? ';' : ',';
+  }
+  return text;
+}
+
+void BM_ReadNumber(benchmark::State& state) {
+  std::size_t count = 0;
+  const std::string text = Parameters(count);
+  auto run = std::make_unique<RunState>();
+  for (auto _ : state) {
+    StartMemoryBytes(run->PlotFile, text);
+    double sum = 0;
+    while (!AtPlotEnd(*run)) sum += ReadNumber(*run);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(count));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ReadNumber);
+
+// Both passes over a 1 MB plot, the DXF text going to memory.
+void BM_Conversion(benchmark::State& state) {
+  const std::string plot = MakePlot(1000 * 1000, 1, false);
+  for (auto _ : state) {
+    auto run = std::make_unique<RunState>();
+    run->DxfFile.Memory.reserve(10 * plot.size());
+    int status = ConvertBytes(*run, "bench", plot);
+    if (status != ExitConverted || run->LineCount == 0) {
+      state.SkipWithError("the conversion failed");
+      break;
+    }
+    benchmark::DoNotOptimize(run->DxfFile.Memory.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(plot.size()));
+}
+BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace obxtodxf
+
+BENCHMARK_MAIN();
