@@ -28,7 +28,7 @@ std::uint64_t NextRandom(std::uint64_t& state) {
 
 // What a DXF file holds, in mixed magnitudes: whole plotter units, values
 // with a few binary decimals, arc centres, radii and end points with a full
-// mantissa, angles, negative values, tiny and large ones.
+// mantissa, angles, negative values, tiny ones and ones up to a million.
 std::vector<double> MixedValues() {
   std::vector<double> values;
   std::uint64_t state = 20261222;
@@ -55,26 +55,41 @@ std::vector<double> MixedValues() {
         values.push_back(units * 1e-9);  // below the last decimal
         break;
       default:
-        values.push_back(units * 123456.789);  // past 11 significant digits
+        values.push_back(units * 61.0351);
         break;
     }
   }
   return values;
 }
 
-void BM_FormatReal(benchmark::State& state) {
-  const std::vector<double> values = MixedValues();
+// Values past 11 significant digits with 4 decimals: FormatReal's exact path.
+std::vector<double> LargeValues() {
+  std::vector<double> values;
+  std::uint64_t state = 1;
+  for (std::size_t i = 0; i < ValueCount; ++i) {
+    values.push_back(double(NextRandom(state) % 1000000000000) / 7);
+  }
+  return values;
+}
+
+void FormatAll(benchmark::State& state, const std::vector<double>& values) {
   auto sink = std::make_unique<TextSink>();
   for (auto _ : state) {
     for (double value : values) {
-      if (sink->Used > TextSink::Capacity - 64) sink->Used = 0;
+      // Emptied by hand: a sink in memory would keep everything.
+      if (sink->Used > TextSink::Capacity - MaxRealText) sink->Used = 0;
       FormatReal(*sink, value, 9, 4);
     }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(values.size()));
 }
+
+void BM_FormatReal(benchmark::State& state) { FormatAll(state, MixedValues()); }
 BENCHMARK(BM_FormatReal);
+
+void BM_FormatRealExactPath(benchmark::State& state) { FormatAll(state, LargeValues()); }
+BENCHMARK(BM_FormatRealExactPath);
 
 // Coordinate pairs as PA writes them, a few with fractions.
 std::string Parameters(std::size_t& count) {

@@ -1,6 +1,7 @@
 #ifndef OBXTODXF_DRIVER_RUN_STATE_H_
 #define OBXTODXF_DRIVER_RUN_STATE_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,15 @@ struct Margins {
   double MarginY = 0;
 };
 
+// The DXF text of one coordinate, kept for the next LINE: in a polyline each
+// LINE starts where the last one ended, and its start point's text is copied
+// instead of made again. Length 0 holds nothing.
+struct RememberedText {
+  std::uint64_t Bits = 0;  // of the double whose text this is
+  std::size_t Length = 0;
+  std::array<char, 16> Text;
+};
+
 // Everything one conversion knows. main() makes one; each test makes its own.
 // Counts are 64-bit so that neither the dots nor the summary ever wrap.
 struct RunState {
@@ -45,6 +55,8 @@ struct RunState {
   Extents DrawingExtents;
   Margins LimitMargin;
   std::uint16_t Mnemonic = 0;  // first byte in the low half: PA is 0x4150
+  RememberedText LineEndX;     // the last LINE's end point
+  RememberedText LineEndY;
 };
 
 }  // namespace obxtodxf

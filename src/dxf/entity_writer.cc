@@ -1,7 +1,10 @@
 #include "dxf/entity_writer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "dxf/number_format.h"
 #include "plotinput/mnemonic_reader.h"
@@ -11,22 +14,66 @@
 namespace obxtodxf {
 namespace {
 
-void AppendLine(TextSink& out, std::string_view text) {
-  Append(out, text);
-  Append(out, LineEnd);
+// Records are built straight in the DXF buffer: room for the longest one
+// (five reals at their longest, with their group codes) is made once.
+constexpr std::size_t RecordRoom = 64 + 5 * (MaxRealText + 8);
+
+// The first lines of a record, up to its first group code " 10", for each
+// layer; stored as a whole block of 32 bytes and then cut to length.
+struct RecordHead {
+  std::array<char, 32> Text{};
+  std::size_t Length = 0;
+};
+constexpr std::array<RecordHead, 10> HeadsOf(std::string_view type) {
+  std::array<RecordHead, 10> heads{};
+  for (std::size_t pen = 0; pen < heads.size(); ++pen) {
+    for (std::string_view part :
+         {std::string_view("  0\r\n"), type, std::string_view("\r\n  8\r\n"), LayerNameTable[pen],
+          std::string_view("\r\n 10\r\n")}) {
+      for (char c : part) heads[pen].Text[heads[pen].Length++] = c;
+    }
+  }
+  return heads;
+}
+constexpr auto LineHeads = HeadsOf("LINE");
+constexpr auto ArcHeads = HeadsOf("ARC");
+constexpr auto TextHeads = HeadsOf("TEXT");
+
+std::size_t LayerIndex(std::int16_t penNumber) {
+  return penNumber >= 0 && penNumber < std::int16_t(LayerNameTable.size()) ? std::size_t(penNumber)
+                                                                           : 0;
 }
 
-void AppendValue(TextSink& out, std::string_view groupCode, double value) {
-  AppendLine(out, groupCode);
-  FormatReal(out, value, 9, 4);
-  Append(out, LineEnd);
+char* PutHead(char* at, const std::array<RecordHead, 10>& heads, std::int16_t penNumber) {
+  const RecordHead& head = heads[LayerIndex(penNumber)];
+  std::memcpy(at, head.Text.data(), head.Text.size());
+  return at + head.Length;
 }
 
-void AppendHead(RunState& run, std::string_view type) {
-  AppendLine(run.DxfFile, "  0");
-  AppendLine(run.DxfFile, type);
-  AppendLine(run.DxfFile, "  8");
-  AppendLine(run.DxfFile, LayerOf(run.PenNumber));
+template <std::size_t N>
+char* PutText(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
+}
+
+// Every real of a record: width 9 and 4 decimals.
+char* PutValue(char* at, double value) { return PutReal(at, value, 9, 4); }
+
+// A value the same bit for bit as the remembered one has the same text.
+char* PutRecalled(char* at, double value, const RememberedText& memory) {
+  if (memory.Length != 0 && std::bit_cast<std::uint64_t>(value) == memory.Bits) {
+    std::memcpy(at, memory.Text.data(), memory.Text.size());
+    return at + memory.Length;
+  }
+  return PutValue(at, value);
+}
+
+char* PutRemembered(char* at, double value, RememberedText& memory) {
+  char* end = PutValue(at, value);
+  memory.Bits = std::bit_cast<std::uint64_t>(value);
+  memory.Length = std::size_t(end - at) <= memory.Text.size() ? std::size_t(end - at) : 0;
+  std::memcpy(memory.Text.data(), at, memory.Text.size());  // within the record's room
+  return end;
 }
 
 // What a label byte becomes in the TEXT record's value line.
@@ -42,40 +89,47 @@ constexpr std::array<LabelByte, 256> LabelBytes = [] {
 
 }  // namespace
 
-std::string_view LayerOf(std::int16_t penNumber) {
-  return penNumber >= 0 && penNumber < std::int16_t(LayerNameTable.size())
-             ? LayerNameTable[std::size_t(penNumber)]
-             : LayerNameTable[0];
-}
+std::string_view LayerOf(std::int16_t penNumber) { return LayerNameTable[LayerIndex(penNumber)]; }
 
 void EmitLine(RunState& run, double x1, double y1, double x2, double y2) {
-  AppendHead(run, "LINE");
-  AppendValue(run.DxfFile, " 10", x1);
-  AppendValue(run.DxfFile, " 20", y1);
-  AppendValue(run.DxfFile, " 11", x2);
-  AppendValue(run.DxfFile, " 21", y2);
+  char* at = Reserve(run.DxfFile, RecordRoom);
+  at = PutHead(at, LineHeads, run.PenNumber);
+  at = PutRecalled(at, x1, run.LineEndX);
+  at = PutText(at, "\r\n 20\r\n");
+  at = PutRecalled(at, y1, run.LineEndY);
+  at = PutText(at, "\r\n 11\r\n");
+  at = PutRemembered(at, x2, run.LineEndX);
+  at = PutText(at, "\r\n 21\r\n");
+  at = PutRemembered(at, y2, run.LineEndY);
+  Commit(run.DxfFile, PutText(at, "\r\n"));
   ++run.LineCount;
 }
 
 void EmitArc(RunState& run, double centreX, double centreY, double radius, double startAngle,
              double endAngle) {
-  AppendHead(run, "ARC");
-  AppendValue(run.DxfFile, " 10", centreX);
-  AppendValue(run.DxfFile, " 20", centreY);
-  AppendValue(run.DxfFile, " 40", radius);
-  AppendValue(run.DxfFile, " 50", startAngle);
-  AppendValue(run.DxfFile, " 51", endAngle);
+  char* at = Reserve(run.DxfFile, RecordRoom);
+  at = PutHead(at, ArcHeads, run.PenNumber);
+  at = PutValue(at, centreX);
+  at = PutText(at, "\r\n 20\r\n");
+  at = PutValue(at, centreY);
+  at = PutText(at, "\r\n 40\r\n");
+  at = PutValue(at, radius);
+  at = PutText(at, "\r\n 50\r\n");
+  at = PutValue(at, startAngle);
+  at = PutText(at, "\r\n 51\r\n");
+  at = PutValue(at, endAngle);
+  Commit(run.DxfFile, PutText(at, "\r\n"));
   ++run.ArcCount;
 }
 
 void EmitText(RunState& run) {
   TextSink& dxf = run.DxfFile;
-  AppendHead(run, "TEXT");
-  AppendValue(dxf, " 10", run.CurrentPoint.X);
-  AppendValue(dxf, " 20", run.CurrentPoint.Y);
-  AppendLine(dxf, " 40");
-  AppendLine(dxf, "6");
-  AppendLine(dxf, "  1");
+  char* at = Reserve(dxf, RecordRoom);
+  at = PutHead(at, TextHeads, run.PenNumber);
+  at = PutValue(at, run.CurrentPoint.X);
+  at = PutText(at, "\r\n 20\r\n");
+  at = PutValue(at, run.CurrentPoint.Y);
+  Commit(dxf, PutText(at, "\r\n 40\r\n6\r\n  1\r\n"));
   bool shifted = false;
   while (!AtPlotEnd(run)) {
     unsigned char b = ReadPlotByte(run);

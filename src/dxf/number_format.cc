@@ -1,17 +1,22 @@
 #include "dxf/number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 // A double is m x 2^e with a whole m below 2^53. Written with d decimals it
 // is R = round(|value| x 10^d) units of 10^-d, as long as R has at most 11
 // digits. The fast path finds R in 128-bit integers: m x 10^d is below 2^90,
 // and dividing by 2^-e with half of the divisor added first rounds halves
-// away from zero, exactly. Everything else (large values, 11 decimals, the
+// away from zero, exactly, and its digits are written from the right with
+// the divisions by constants that a template per count of decimals gives.
+// Everything else (large values, 11 decimals, the
 // 11-digit limit) takes the exact path: the full decimal expansion of the
 // double from a small big-number, rounded once at the place that is kept.
 
@@ -43,9 +48,6 @@ constexpr std::uint64_t PowersOfTen[] = {1ULL,
                                          1000000000000000000ULL,
                                          10000000000000000000ULL};
 
-// Longest text: a sign, 309 integer digits, the point and 11 decimals.
-constexpr std::size_t MaxRealText = 330;
-
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -64,22 +66,101 @@ char* WriteFixedDigits(char* at, std::uint64_t v, int count) {
   return end;
 }
 
-int DigitCount(std::uint64_t v) {
-  int count = 1;
-  while (count < 20 && v >= PowersOfTen[count]) ++count;
-  return count;
+// The digits of v, at least one, written leftwards from `end`; returns where
+// they start.
+char* WriteDigitsBackward(char* end, std::uint64_t v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * v, 2);
+  } else {
+    *--end = char('0' + v);
+  }
+  return end;
 }
 
-// The text of R units of 10^-d, R below 10^11.
-char* WriteScaled(char* at, std::uint64_t r, int decimals) {
-  std::uint64_t whole = r / PowersOfTen[decimals];
-  at = WriteFixedDigits(at, whole, DigitCount(whole));
-  if (decimals > 0) {
-    *at++ = '.';
-    at = WriteFixedDigits(at, r % PowersOfTen[decimals], decimals);
+// Exactly Count digits of v (v < 10^Count), zeros in front, leftwards.
+template <int Count>
+char* WriteFixedBackward(char* end, std::uint64_t v) {
+  for (int i = 0; i + 2 <= Count; i += 2) {
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+    v /= 100;
   }
-  return at;
+  if constexpr (Count % 2 != 0) *--end = char('0' + v);
+  return end;
 }
+
+// The count of digits of v, at least one, without a loop: the bit length
+// gives it to within one.
+int DigitCount(std::uint64_t v) {
+  v |= 1;                                        // the same count, and 0 has one digit
+  int guess = (std::bit_width(v) * 1233) >> 12;  // 1233 / 4096 is about log10(2)
+  return guess + int(v >= PowersOfTen[guess]);
+}
+
+// The eight digits of v < 10^8 as the bytes of one word, the first digit in
+// the lowest byte: the halves, quarters and eighths of the number are split
+// in lanes of the word at once, each division a multiplication and a shift.
+std::uint64_t EightDigits(std::uint64_t v) {
+  std::uint64_t x = (v / 10000) | ((v % 10000) << 32);                   // 4 + 4 digits
+  std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // lane / 100
+  x = hundreds | ((x - 100 * hundreds) << 16);                           // 2 + 2 + 2 + 2
+  std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;        // lane / 10
+  x = tens | ((x - 10 * tens) << 8);
+  return x | 0x3030303030303030ULL;
+}
+
+// The `count` digits of v (v < 10^8, count its digit count) at `first`,
+// stored at once; the store runs up to 8 - count bytes past them, for the
+// caller to write over.
+void StoreWholeDigits(char* first, std::uint64_t v, int count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word = EightDigits(v) >> (8 * (8 - count));
+    std::memcpy(first, &word, 8);
+  } else {
+    WriteDigitsBackward(first + count, v);
+  }
+}
+
+constexpr char Spaces[MaxPutWidth + 1] = "                ";
+
+// The fast path's text, padded: R units of 10^-Decimals, R below 10^11, so
+// at most 14 characters. The pieces are stored whole, without a branch on
+// their lengths, each store written over by the next where they meet.
+template <int Decimals>
+char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
+  constexpr std::uint64_t Unit = PowersOfTen[Decimals];
+  constexpr int Tail = Decimals > 0 ? Decimals + 1 : 0;  // the point and the decimals
+  std::uint64_t whole = r / Unit;
+  int digits = DigitCount(whole);
+  int length = int(negative) + digits + Tail;
+  std::memcpy(at, Spaces, MaxPutWidth);
+  char* end = at + std::max(width, length);
+  char* point = end - Tail;
+  if (negative) point[-digits - 1] = '-';
+  if constexpr (Decimals >= 3) {
+    StoreWholeDigits(point - digits, whole, digits);
+  } else {
+    WriteDigitsBackward(point, whole);  // up to 11 digits
+  }
+  if constexpr (Decimals > 0) {
+    *point = '.';
+    WriteFixedBackward<Decimals>(end, r % Unit);
+  }
+  return end;
+}
+
+using ScaledWriter = char* (*)(char* at, std::uint64_t r, bool negative, int width);
+template <std::size_t... D>
+constexpr std::array<ScaledWriter, sizeof...(D)> ScaledWritersFor(std::index_sequence<D...>) {
+  return {PutScaled<int(D)>...};
+}
+constexpr auto ScaledWriters = ScaledWritersFor(std::make_index_sequence<MaxDecimals + 1>());
 
 // The exact decimal digits of m x 2^e (m > 0), without leading zeros, and
 // how many of them stand behind the decimal point.
@@ -178,17 +259,25 @@ char* WriteExact(char* at, std::uint64_t m, int e, int decimals) {
   return std::fill_n(at, decimals - place, '0');
 }
 
-// The unpadded text of value; returns its end.
-char* WriteReal(char* at, double value, int decimals) {
+// The exact path's text, unpadded, for m x 2^e and the sign; returns its end.
+char* WriteExactReal(char* at, bool negative, std::uint64_t m, int e, int decimals) {
+  if (negative) *at++ = '-';
+  return WriteExact(at, m, e, decimals);
+}
+
+}  // namespace
+
+char* PutReal(char* at, double value, int width, int decimals) {
+  assert(width <= MaxPutWidth);
   decimals = std::clamp(decimals, 0, MaxDecimals);
   if (!std::isfinite(value)) value = 0;  // no arithmetic of the program makes one
-  if (value < 0) *at++ = '-';
+  bool negative = value < 0;
   std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
   int biased = int((bits >> 52) & 0x7FF);
-  if (m == 0 && biased == 0) return WriteScaled(at, 0, decimals);
   int e = biased == 0 ? -1074 : biased - 1075;
   if (biased != 0) m |= std::uint64_t(1) << 52;
+  if (m == 0) return ScaledWriters[std::size_t(decimals)](at, 0, false, width);
   if (e < 0) {
     int shift = -e;
     Wide r = 0;
@@ -196,19 +285,29 @@ char* WriteReal(char* at, double value, int decimals) {
       Wide scaled = Wide(m) * PowersOfTen[decimals];
       r = (scaled + (Wide(1) << (shift - 1))) >> shift;
     }
-    if (r < PowersOfTen[MaxSignificant]) return WriteScaled(at, std::uint64_t(r), decimals);
+    if (r < PowersOfTen[MaxSignificant]) {
+      // The DXF form is called directly, so that it can be inlined.
+      if (decimals == 4) return PutScaled<4>(at, std::uint64_t(r), negative, width);
+      return ScaledWriters[std::size_t(decimals)](at, std::uint64_t(r), negative, width);
+    }
   }
-  return WriteExact(at, m, e, decimals);
+  char text[MaxRealText];
+  std::size_t length = std::size_t(WriteExactReal(text, negative, m, e, decimals) - text);
+  std::size_t padding = std::size_t(width) > length ? std::size_t(width) - length : 0;
+  std::memset(at, ' ', padding);
+  std::memcpy(at + padding, text, length);
+  return at + padding + length;
 }
 
-}  // namespace
-
 void FormatReal(TextSink& out, double value, int width, int decimals) {
+  if (width <= MaxPutWidth) {
+    Commit(out, PutReal(Reserve(out, MaxRealText), value, width, decimals));
+    return;
+  }
   char text[MaxRealText];
-  char* end = WriteReal(text, value, decimals);
-  std::size_t length = std::size_t(end - text);
-  if (int(length) < width) AppendSpaces(out, width - int(length));
-  Append(out, std::string_view(text, length));
+  char* end = PutReal(text, value, 0, decimals);
+  AppendSpaces(out, width - int(end - text));
+  Append(out, std::string_view(text, std::size_t(end - text)));
 }
 
 void FormatInteger(TextSink& out, std::int64_t value, int width) {

@@ -1,6 +1,7 @@
 #ifndef OBXTODXF_DXF_NUMBER_FORMAT_H_
 #define OBXTODXF_DXF_NUMBER_FORMAT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,16 @@ namespace obxtodxf {
 // size, a "-" for every value below zero (-0.00001 gives -0.0000) and none for
 // a zero. Spaces in front bring a shorter text up to `width`.
 void FormatReal(TextSink& out, double value, int width, int decimals);
+
+// The longest text of a real: a sign, 309 integer digits, the point and 11
+// decimals. PutReal pads to widths up to MaxPutWidth itself.
+inline constexpr std::size_t MaxRealText = 330;
+inline constexpr int MaxPutWidth = 16;
+
+// FormatReal's text written at `at`, which has room for MaxRealText bytes;
+// returns its end. For writers that build a whole record in the sink's
+// buffer (Reserve and Commit); width is at most MaxPutWidth.
+char* PutReal(char* at, double value, int width, int decimals);
 
 // Appends an integer, with spaces in front up to `width`.
 void FormatInteger(TextSink& out, std::int64_t value, int width);
