@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
   using namespace obxtodxf;
   PrepareProcess(ExitInterrupted);
-  auto run = std::make_unique<RunState>();
+  // Not zeroed: the buffers are written before they are read.
+  auto run = std::make_unique_for_overwrite<RunState>();
   run->Console.Fd = 1;
   if (argc != 2) {
     WriteUsage(run->Console);

@@ -51,7 +51,10 @@ double NumberTextValue(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-double ReadNumber(RunState& run) {
+namespace {
+
+// The slow and general way: the text collected byte by byte, then converted.
+double ReadNumberSlowly(RunState& run) {
   char text[NumberTextLimit];
   std::size_t length = 0;
   unsigned char last = ';';
@@ -64,9 +67,52 @@ double ReadNumber(RunState& run) {
   return NumberTextValue(std::string_view(text, length));
 }
 
+// Room the quick way may look at: a sign, 16 digits and a point, and the
+// byte after them.
+constexpr std::ptrdiff_t PlainRunRoom = 24;
+
+}  // namespace
+
+double ReadNumber(RunState& run) {
+  // The quick way, for a run as drivers write it: an optional sign, digits,
+  // an optional point and digits, then a byte that is not a number
+  // character, all in the buffer. It gives NumberTextValue's value. Any other
+  // run (spaces, a second sign or point, more than 15 digits, the buffer's
+  // end) is left untouched for the slow way.
+  ByteSource& source = run.PlotFile;
+  if (source.End - source.Next >= PlainRunRoom) {
+    const unsigned char* p = source.Next;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const unsigned char* limit = p + 16;
+    std::uint64_t whole = 0;
+    const unsigned char* first = p;
+    while (p < limit && IsDigit(char(*p))) whole = whole * 10 + std::uint64_t(*p++ - '0');
+    const unsigned char* point = p;
+    int fractionDigits = 0;
+    if (*p == '.') {
+      ++p;
+      while (p < limit && IsDigit(char(*p))) whole = whole * 10 + std::uint64_t(*p++ - '0');
+      fractionDigits = int(p - point - 1);
+    }
+    int digits = int(point - first) + fractionDigits;
+    if (digits <= 15 && !NumberCharSet[*p]) {
+      run.LastTerminator = *p == '\r' ? ';' : *p;
+      source.Next = p + 1;
+      double magnitude = double(whole);
+      if (fractionDigits != 0) magnitude /= ExactPowersOfTen[fractionDigits];
+      return negative && whole != 0 ? -magnitude : magnitude;  // a zero is never negative
+    }
+  }
+  return ReadNumberSlowly(run);
+}
+
 double ReadScaledNumber(RunState& run) {
-  // Doubling is exact in binary; adding 0 turns trunc(-0.5) = -0 into 0.
-  return 2 * std::trunc(ReadNumber(run)) + 0.0;
+  double value = ReadNumber(run);
+  // Below 2^52 in size the conversion to an integer truncates toward zero,
+  // and -0.5 comes back as 0, not -0; from 2^52 on every double is whole.
+  // Doubling is exact in binary.
+  return 2 * (std::fabs(value) < 0x1p52 ? double(std::int64_t(value)) : value);
 }
 
 }  // namespace obxtodxf
