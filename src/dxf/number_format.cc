@@ -269,6 +269,20 @@ char* WriteExactReal(char* at, bool negative, std::uint64_t m, int e, int decima
 
 char* PutReal(char* at, double value, int width, int decimals) {
   assert(width <= MaxPutWidth);
+  if (decimals == 4) {
+    // The DXF form, below a million: |value| x 10^4 in doubles is within
+    // 2^-20 of the exact product, so unless its fraction lies near a half,
+    // R is that product rounded, and no 128-bit arithmetic is needed. Near a
+    // half (and for NaN) the exact way below decides.
+    double scaled = std::fabs(value) * 10000.0;
+    if (scaled < 1e10) {
+      auto units = std::uint64_t(std::int64_t(scaled));
+      double fraction = scaled - double(units);  // exact: the whole part is taken off
+      if (fraction < 0.4999 || fraction > 0.5001) {
+        return PutScaled<4>(at, units + (fraction > 0.5), value < 0, width);
+      }
+    }
+  }
   decimals = std::clamp(decimals, 0, MaxDecimals);
   if (!std::isfinite(value)) value = 0;  // no arithmetic of the program makes one
   bool negative = value < 0;
@@ -286,8 +300,6 @@ char* PutReal(char* at, double value, int width, int decimals) {
       r = (scaled + (Wide(1) << (shift - 1))) >> shift;
     }
     if (r < PowersOfTen[MaxSignificant]) {
-      // The DXF form is called directly, so that it can be inlined.
-      if (decimals == 4) return PutScaled<4>(at, std::uint64_t(r), negative, width);
       return ScaledWriters[std::size_t(decimals)](at, std::uint64_t(r), negative, width);
     }
   }
