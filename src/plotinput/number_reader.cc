@@ -9,10 +9,6 @@
 namespace obxtodxf {
 namespace {
 
-constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                       1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
-
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -51,9 +47,6 @@ double NumberTextValue(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-namespace {
-
-// The slow and general way: the text collected byte by byte, then converted.
 double ReadNumberSlowly(RunState& run) {
   char text[NumberTextLimit];
   std::size_t length = 0;
@@ -65,46 +58,6 @@ double ReadNumberSlowly(RunState& run) {
   }
   run.LastTerminator = last == '\r' ? ';' : last;
   return NumberTextValue(std::string_view(text, length));
-}
-
-// Room the quick way may look at: a sign, 16 digits and a point, and the
-// byte after them.
-constexpr std::ptrdiff_t PlainRunRoom = 24;
-
-}  // namespace
-
-double ReadNumber(RunState& run) {
-  // The quick way, for a run as drivers write it: an optional sign, digits,
-  // an optional point and digits, then a byte that is not a number
-  // character, all in the buffer. It gives NumberTextValue's value. Any other
-  // run (spaces, a second sign or point, more than 15 digits, the buffer's
-  // end) is left untouched for the slow way.
-  ByteSource& source = run.PlotFile;
-  if (source.End - source.Next >= PlainRunRoom) {
-    const unsigned char* p = source.Next;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    const unsigned char* limit = p + 16;
-    std::uint64_t whole = 0;
-    const unsigned char* first = p;
-    while (p < limit && IsDigit(char(*p))) whole = whole * 10 + std::uint64_t(*p++ - '0');
-    const unsigned char* point = p;
-    int fractionDigits = 0;
-    if (*p == '.') {
-      ++p;
-      while (p < limit && IsDigit(char(*p))) whole = whole * 10 + std::uint64_t(*p++ - '0');
-      fractionDigits = int(p - point - 1);
-    }
-    int digits = int(point - first) + fractionDigits;
-    if (digits <= 15 && !NumberCharSet[*p]) {
-      run.LastTerminator = *p == '\r' ? ';' : *p;
-      source.Next = p + 1;
-      double magnitude = double(whole);
-      if (fractionDigits != 0) magnitude /= ExactPowersOfTen[fractionDigits];
-      return negative && whole != 0 ? -magnitude : magnitude;  // a zero is never negative
-    }
-  }
-  return ReadNumberSlowly(run);
 }
 
 double ReadScaledNumber(RunState& run) {
