@@ -27,14 +27,17 @@ struct Margins {
   double MarginY = 0;
 };
 
-// The DXF text of one coordinate, kept for the next LINE: in a polyline each
-// LINE starts where the last one ended, and its start point's text is copied
-// instead of made again. Length 0 holds nothing.
+// The DXF text of one coordinate, kept so that the same value is copied
+// rather than made again. Length 0 holds nothing.
 struct RememberedText {
   std::uint64_t Bits = 0;  // of the double whose text this is
   std::size_t Length = 0;
   std::array<char, 16> Text;
 };
+
+// Slots for the texts of LINE coordinates, chosen by the value's bits: 128
+// KiB, so that the table stays in the processor's cache.
+inline constexpr int RememberedTextBits = 12;
 
 // Everything one conversion knows. main() makes one; each test makes its own.
 // Counts are 64-bit so that neither the dots nor the summary ever wrap.
@@ -55,8 +58,7 @@ struct RunState {
   Extents DrawingExtents;
   Margins LimitMargin;
   std::uint16_t Mnemonic = 0;  // first byte in the low half: PA is 0x4150
-  RememberedText LineEndX;     // the last LINE's end point
-  RememberedText LineEndY;
+  std::array<RememberedText, std::size_t(1) << RememberedTextBits> LineTexts;
 };
 
 }  // namespace obxtodxf

@@ -14,7 +14,9 @@ namespace obxtodxf {
 // never check a write: a failed one sets Failed and every later write is
 // dropped, so the driver looks at the flag between commands and at close.
 struct TextSink {
-  static constexpr std::size_t Capacity = std::size_t(1) << 16;
+  // 1 MiB: the kernel takes a DXF file in writes of that size with half the
+  // system time that writes of 64 KiB cost.
+  static constexpr std::size_t Capacity = std::size_t(1) << 20;
   int Fd = -1;
   bool Failed = false;
   std::size_t Used = 0;

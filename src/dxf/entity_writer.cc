@@ -59,20 +59,22 @@ char* PutText(char* at, const char (&text)[N]) {
 // Every real of a record: width 9 and 4 decimals.
 char* PutValue(char* at, double value) { return PutReal(at, value, 9, 4); }
 
-// A value the same bit for bit as the remembered one has the same text.
-char* PutRecalled(char* at, double value, const RememberedText& memory) {
-  if (memory.Length != 0 && std::bit_cast<std::uint64_t>(value) == memory.Bits) {
-    std::memcpy(at, memory.Text.data(), memory.Text.size());
-    return at + memory.Length;
+// A drawing's coordinates repeat: plotter units are whole numbers, and each
+// LINE of a polyline starts where the last one ended. So the text of a LINE
+// coordinate is kept in a slot chosen by the value's bits, and a value found
+// there, the same bit for bit, is copied: its text is the same.
+char* PutCoordinate(char* at, double value, RunState& run) {
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  RememberedText& slot = run.LineTexts[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - RememberedTextBits)];
+  if (slot.Length != 0 && slot.Bits == bits) {
+    std::memcpy(at, slot.Text.data(), slot.Text.size());
+    return at + slot.Length;
   }
-  return PutValue(at, value);
-}
-
-char* PutRemembered(char* at, double value, RememberedText& memory) {
   char* end = PutValue(at, value);
-  memory.Bits = std::bit_cast<std::uint64_t>(value);
-  memory.Length = std::size_t(end - at) <= memory.Text.size() ? std::size_t(end - at) : 0;
-  std::memcpy(memory.Text.data(), at, memory.Text.size());  // within the record's room
+  std::size_t length = std::size_t(end - at);
+  slot.Bits = bits;
+  slot.Length = length <= slot.Text.size() ? length : 0;
+  std::memcpy(slot.Text.data(), at, slot.Text.size());  // within the record's room
   return end;
 }
 
@@ -94,13 +96,13 @@ std::string_view LayerOf(std::int16_t penNumber) { return LayerNameTable[LayerIn
 void EmitLine(RunState& run, double x1, double y1, double x2, double y2) {
   char* at = Reserve(run.DxfFile, RecordRoom);
   at = PutHead(at, LineHeads, run.PenNumber);
-  at = PutRecalled(at, x1, run.LineEndX);
+  at = PutCoordinate(at, x1, run);
   at = PutText(at, "\r\n 20\r\n");
-  at = PutRecalled(at, y1, run.LineEndY);
+  at = PutCoordinate(at, y1, run);
   at = PutText(at, "\r\n 11\r\n");
-  at = PutRemembered(at, x2, run.LineEndX);
+  at = PutCoordinate(at, x2, run);
   at = PutText(at, "\r\n 21\r\n");
-  at = PutRemembered(at, y2, run.LineEndY);
+  at = PutCoordinate(at, y2, run);
   Commit(run.DxfFile, PutText(at, "\r\n"));
   ++run.LineCount;
 }
