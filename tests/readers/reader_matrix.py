@@ -317,9 +317,27 @@ def check(reader, case, args):
                 break
     if problems:
         problems += ["  " + line for line in notes]
-    elif stop_reason:
-        case.note = "read as expected up to the %s in entity %d" % (stop_reason, checked + 1)
+    else:
+        case.note = "; ".join(habits_seen(reader, entities[:checked]))
+        if stop_reason:
+            case.note += "; read as expected up to the %s in entity %d" % (stop_reason, checked + 1)
     return problems
+
+
+def habits_seen(reader, entities):
+    """What the reader's habits changed in this file, for the log."""
+    texts = [e.text for e in entities if e.kind == "TEXT"]
+    count = {
+        "ezdxf": [(sum(1 for t in texts if set(t) & set(b"\x81\x8d\x8f\x90\x9d")),
+                   "texts with bytes that code page 1252 leaves undefined")],
+        "gdal": [(sum(1 for t in texts if len(t) > GDAL_LONGEST_TEXT), "texts cut to 256 bytes"),
+                 (sum(1 for t in texts if any(0x80 <= b <= 0x9f for b in t)),
+                  "texts with bytes 80 to 9F read as control characters"),
+                 (sum(1 for e in entities if e.kind == "ARC" and e.numbers[4] - e.numbers[3] > 360),
+                  "arcs over 360 degrees without geometry")],
+        "dxflib": [(sum(1 for t in texts if b"\0" in t), "texts cut at a NUL byte")],
+    }[reader]
+    return ["%d %s" % (n, what) for n, what in count if n]
 
 
 def main():
@@ -351,7 +369,7 @@ def main():
         else:
             passed += 1
             counts = "LINE %(LINE)d ARC %(ARC)d TEXT %(TEXT)d" % case.counts
-            print("ok    %-32s %s%s" % (case.name, counts, "; " + case.note if case.note else ""))
+            print("ok    %-32s %s%s" % (case.name, counts, "; " + case.note.lstrip("; ") if case.note else ""))
     print("%s: %d passed, %d failed, %d skipped" % (args.reader, passed, failed, skipped))
     return 1 if failed or not passed else 0
 
