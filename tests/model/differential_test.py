@@ -144,6 +144,16 @@ def case_name(case):
     return kind
 
 
+def ends_normally(golden_plot):
+    """False for a golden case whose expected exit status is not 0: the model
+    covers complete runs only."""
+    exit_path = os.path.splitext(golden_plot)[0] + ".exit"
+    if not os.path.exists(exit_path):
+        return True
+    with open(exit_path, "rb") as f:
+        return f.read().strip() in (b"", b"0")
+
+
 def check_case(program, case):
     with tempfile.TemporaryDirectory(prefix="obx-model-") as folder:
         plot_bytes = case_bytes(case)
@@ -172,8 +182,12 @@ def main():
     else:
         cases = []
         if args.golden:
-            cases += [("golden", path)
-                      for path in sorted(glob.glob(os.path.join(args.golden, "*.obx")))]
+            for path in sorted(glob.glob(os.path.join(args.golden, "*.obx"))):
+                if ends_normally(path):
+                    cases.append(("golden", path))
+                else:
+                    print("not compared: %s (its run does not end normally)"
+                          % os.path.basename(path))
         cases += [("edge", name) for name, _ in plot_generator.EDGE_FILES]
         cases += [("generated", (args.seed, i)) for i in range(args.cases)]
         cases.append(("large-counts", None))
