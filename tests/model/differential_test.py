@@ -2,8 +2,9 @@
 """Runs obxtodxf and the Python model of it on the same plot files and compares the
 console and DXF bytes exactly.
 
-The plot files are every tests/golden/*.obx, a deterministic series of generated
-files (plot_generator.py) and one file with counts past 32767. On a difference the
+The plot files are every tests/golden/*.obx whose run ends normally, the hand-made
+edge files and a deterministic series of generated files of plot_generator.py, and
+one file with counts past 32767. On a difference the
 test prints the case, the first differing line with its neighbours, and a shrunken
 input that still shows it, and writes the inputs to the failures folder.
 
