@@ -1,8 +1,7 @@
 """A second, independent implementation of obxtodxf's conversion, in plain Python.
 
-It is written from the description of the converter, not from the C++ sources, so
-that the differential test can hold two readings of the same behaviour against each
-other byte for byte. It models one complete run on the bytes of one plot file and
+It is written apart from the C++ sources, on purpose, so that the differential test
+can hold two readings of the same behaviour against each other byte for byte. It models one complete run on the bytes of one plot file and
 gives the console text and the DXF text; file failures, the exit status and the
 usage text are not modelled.
 
