@@ -1,9 +1,9 @@
 """A second, independent implementation of obxtodxf's conversion, in plain Python.
 
 It is written apart from the C++ sources, on purpose, so that the differential test
-can hold two readings of the same behaviour against each other byte for byte. It models one complete run on the bytes of one plot file and
-gives the console text and the DXF text; file failures, the exit status and the
-usage text are not modelled.
+can hold two readings of the same behaviour against each other byte for byte. It
+models one complete run on the bytes of one plot file and gives the console text and
+the DXF text; file failures, the exit status and the usage text are not modelled.
 
 Reals are Python floats (IEEE doubles) computed in the order the converter computes
 them; counts are unbounded integers; FormatReal works on the exact binary value.
