@@ -70,26 +70,6 @@ void ReportUnknown(RunState& run) {
   SkipCommand(run);
 }
 
-void RunPassOne(RunState& run) {
-  run.CommandCount = 0;
-  while (!AtPlotEnd(run)) {
-    ReadMnemonic(run, PassOneMnemonic);
-    if (run.Mnemonic == EndMnemonic) break;
-    Handler action = Lookup(PassOneTable, run.Mnemonic);
-    (action ? action : SkipCommand)(run);
-  }
-}
-
-void RunPassTwo(RunState& run) {
-  run.CommandCount = 0;
-  while (!AtPlotEnd(run) && !run.DxfFile.Failed) {
-    ReadMnemonic(run, PassTwoMnemonic);
-    if (run.Mnemonic == EndMnemonic) break;
-    Handler action = Lookup(PassTwoTable, run.Mnemonic);
-    (action ? action : ReportUnknown)(run);
-  }
-}
-
 void WriteExtentsLine(RunState& run) {
   const Extents& box = run.DrawingExtents;
   TextSink& console = run.Console;
@@ -125,6 +105,7 @@ bool ReopenPlotFile(RunState& run) {
     return true;
   }
   CloseFile(source.Fd);
+  source.Fd = -1;
   int fd = OpenPlotFile(run.BaseName + ".obx");
   if (fd < 0) return false;
   StartFileBytes(source, fd);
@@ -173,6 +154,26 @@ int RunPasses(RunState& run) {
 }
 
 }  // namespace
+
+void RunPassOne(RunState& run) {
+  run.CommandCount = 0;
+  while (!AtPlotEnd(run)) {
+    ReadMnemonic(run, PassOneMnemonic);
+    if (run.Mnemonic == EndMnemonic) break;
+    Handler action = Lookup(PassOneTable, run.Mnemonic);
+    (action ? action : SkipCommand)(run);
+  }
+}
+
+void RunPassTwo(RunState& run) {
+  run.CommandCount = 0;
+  while (!AtPlotEnd(run) && !run.DxfFile.Failed) {
+    ReadMnemonic(run, PassTwoMnemonic);
+    if (run.Mnemonic == EndMnemonic) break;
+    Handler action = Lookup(PassTwoTable, run.Mnemonic);
+    (action ? action : ReportUnknown)(run);
+  }
+}
 
 void WriteUsage(TextSink& console) {
   Append(console, "Syntax:  OBXTODXF <file>\r\n\r\n");

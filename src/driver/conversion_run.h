@@ -13,6 +13,12 @@ inline constexpr int ExitFileFailure = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 255;
 
+// The two passes over the plot file from its current position. Pass 1 gathers
+// the extents; pass 2 writes the entities and reports unknown commands. Each
+// ends at the end of the data or at two bytes 26 where a command would start.
+void RunPassOne(RunState& run);
+void RunPassTwo(RunState& run);
+
 // Writes the usage text to the console.
 void WriteUsage(TextSink& console);
 

@@ -22,12 +22,26 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr int MaxDecimals = 11;
 constexpr int MaxSignificant = 11;
-constexpr std::uint64_t PowersOfTen[] = {
-    1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,
-    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,
-    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
-    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
-    10000000000000000000ULL};
+constexpr std::uint64_t PowersOfTen[] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL,
+                                         1000000000000000000ULL,
+                                         10000000000000000000ULL};
 
 // Longest text: a sign, 309 integer digits, the point and 11 decimals.
 constexpr std::size_t MaxRealText = 330;
@@ -79,7 +93,8 @@ void Expand(std::uint64_t m, int e, ExactExpansion& x) {
   constexpr std::uint32_t LimbBase = 1000000000;
   std::uint32_t limbs[96];  // base 10^9, least significant first
   int used = 0;
-  for (std::uint64_t rest = m; rest != 0; rest /= LimbBase) limbs[used++] = std::uint32_t(rest % LimbBase);
+  for (std::uint64_t rest = m; rest != 0; rest /= LimbBase)
+    limbs[used++] = std::uint32_t(rest % LimbBase);
   auto multiply = [&](std::uint64_t factor) {
     std::uint64_t carry = 0;
     for (int i = 0; i < used; ++i) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -54,6 +57,146 @@ TEST(FormatReal, Cases) {
   for (const RealCase& c : RealCases) {
     EXPECT_EQ(RealText(c.Value, c.Width, c.Decimals), c.Text)
         << c.Value << " width " << c.Width << " decimals " << c.Decimals;
+  }
+}
+
+}  // namespace
+}  // namespace obxtodxf
+
+namespace obxtodxf {
+namespace {
+
+// The slow, plainly exact reference: printf's digits of the exact binary value
+// (glibc prints every one of them), rounded here half away from zero at the
+// d-th decimal or the 11th significant digit, whichever comes first.
+std::string ReferenceText(double value, int width, int decimals) {
+  // m x 2^e has exactly max(0, -e) decimals, so printf rounds nothing away.
+  int exponent = 0;
+  std::frexp(value, &exponent);
+  int places = std::clamp(53 - exponent, 0, 1100);
+  static char exact[1500];
+  std::snprintf(exact, sizeof exact, "%.*f", places, std::fabs(value));
+  std::string digits = exact;
+  std::size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point);
+  std::string fraction = digits.substr(point + 1);
+  // all digits, and the power of ten of each position
+  std::string all = whole + fraction;
+  int firstPower = int(whole.size()) - 1;
+  std::size_t lead = all.find_first_not_of('0');
+  int keepTo = -decimals;  // lowest power kept
+  if (lead != std::string::npos) {
+    int leading = firstPower - int(lead);
+    keepTo = std::max(keepTo, leading - 10);
+  }
+  // index of the power keepTo in `all`
+  int lastIndex = firstPower - keepTo;
+  std::string kept;
+  bool roundUp = false;
+  if (lastIndex < 0) {
+    kept = "0";
+  } else {
+    kept = all.substr(0, std::size_t(lastIndex) + 1);
+    roundUp = std::size_t(lastIndex) + 1 < all.size() && all[std::size_t(lastIndex) + 1] >= '5';
+  }
+  if (roundUp) {
+    int i = int(kept.size()) - 1;
+    while (i >= 0 && kept[std::size_t(i)] == '9') kept[std::size_t(i--)] = '0';
+    if (i >= 0) {
+      ++kept[std::size_t(i)];
+    } else {
+      kept = std::string(1, '1').append(kept);
+    }
+  }
+  // kept is in units of 10^keepTo; pad it down to 10^-decimals.
+  kept.append(std::size_t(keepTo + decimals), '0');
+  if (kept.size() < std::size_t(decimals) + 1) {
+    kept = std::string(std::size_t(decimals) + 1 - kept.size(), '0').append(kept);
+  }
+  std::size_t wholeLength = kept.size() - std::size_t(decimals);
+  std::size_t firstNonZero = kept.find_first_not_of('0');
+  if (firstNonZero == std::string::npos || firstNonZero >= wholeLength) {
+    firstNonZero = wholeLength - 1;
+  }
+  std::string body = value < 0 ? "-" : "";
+  body.append(kept, firstNonZero, wholeLength - firstNonZero);
+  if (decimals > 0) body.append(".").append(kept, wholeLength);
+  std::string text(std::size_t(std::max(0, width - int(body.size()))), ' ');
+  text.append(body);
+  return text;
+}
+
+TEST(FormatReal, ReferenceAgreesWithTheTableCases) {
+  for (const RealCase& c : RealCases) {
+    int decimals = std::min(c.Decimals, 11);
+    EXPECT_EQ(ReferenceText(c.Value, c.Width, decimals), c.Text) << c.Value;
+  }
+}
+
+// Doubles of every magnitude, values near the places where the digits are
+// cut, and exact ties, with every count of decimals.
+TEST(FormatReal, AgreesWithTheExactReference) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> decimalsOf(0, 11);
+  std::uniform_int_distribution<std::uint64_t> bitsOf;
+  std::uniform_int_distribution<int> exponentOf(1023 - 60, 1023 + 70);
+  int failures = 0;
+  for (int i = 0; i < 2'000'000 && failures < 10; ++i) {
+    double value;
+    switch (i % 4) {
+      case 0:  // any finite double
+        do value = std::bit_cast<double>(bitsOf(random));
+        while (!std::isfinite(value));
+        break;
+      case 1: {  // magnitudes from 1e-18 to 1e21
+        std::uint64_t bits = bitsOf(random);
+        bits = (bits & 0x800FFFFFFFFFFFFFULL) | (std::uint64_t(exponentOf(random)) << 52);
+        value = std::bit_cast<double>(bits);
+        break;
+      }
+      case 2: {  // drawing-like values: a few decimals, some of them ties
+        std::int64_t units = std::int64_t(bitsOf(random) % 2'000'000'000) - 1'000'000'000;
+        value = double(units) / double(1 << (bitsOf(random) % 12));
+        break;
+      }
+      default: {  // close to a power of ten, where carries and k change
+        int power = int(bitsOf(random) % 30) - 15;
+        value = std::pow(10.0, power) * (1 - double(int(bitsOf(random) % 5) - 2) * 1e-16);
+        if (bitsOf(random) % 2) value = -value;
+        break;
+      }
+    }
+    int decimals = decimalsOf(random);
+    std::string expected = ReferenceText(value, 9, decimals);
+    std::string actual = RealText(value, 9, decimals);
+    if (actual != expected) {
+      ++failures;
+      ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << " with " << decimals
+                    << " decimals: " << actual << " instead of " << expected;
+    }
+  }
+}
+
+struct IntegerCase {
+  std::int64_t Value;
+  int Width;
+  std::string_view Text;
+};
+
+TEST(FormatInteger, Cases) {
+  constexpr IntegerCase Cases[] = {
+      {7, 0, "7"},
+      {0, 5, "    0"},
+      {123, 5, "  123"},
+      {-42, 5, "  -42"},
+      {123456, 5, "123456"},
+      {-2147483648LL, 0, "-2147483648"},
+      {INT64_MIN, 0, "-9223372036854775808"},
+  };
+  for (const IntegerCase& c : Cases) {
+    TextSink sink;
+    FormatInteger(sink, c.Value, c.Width);
+    EXPECT_EQ(std::string_view(sink.Buffer.data(), sink.Used), c.Text) << c.Value;
   }
 }
 

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "driver/conversion_run.h"
 #include "driver/run_state.h"
+#include "geometry/extents.h"
 #include "plotinput/byte_source.h"
 
 namespace obxtodxf {
@@ -23,6 +27,34 @@ inline std::unique_ptr<RunState> MemoryRun(std::string_view bytes) {
 // Everything a sink has received, its buffer included.
 inline std::string SinkText(const TextSink& sink) {
   return sink.Memory + std::string(sink.Buffer.data(), sink.Used);
+}
+
+// Pass 1 alone on `bytes`, with the extents finished.
+inline std::unique_ptr<RunState> PassOne(std::string_view bytes) {
+  auto run = MemoryRun(bytes);
+  ResetExtents(*run);
+  RunPassOne(*run);
+  FinishExtents(*run);
+  return run;
+}
+
+// Pass 2 alone on `bytes`: the entities in DxfFile, the messages in Console.
+inline std::unique_ptr<RunState> PassTwo(std::string_view bytes) {
+  auto run = MemoryRun(bytes);
+  RunPassTwo(*run);
+  return run;
+}
+
+// The lines of a DXF text, without their CR LF ends.
+inline std::vector<std::string> DxfLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(std::min(text.size(), end + 2));
+  }
+  return lines;
 }
 
 // Bytes with control characters written as text, for readable failures.

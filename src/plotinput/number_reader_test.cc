@@ -1,0 +1,116 @@
+#include "plotinput/number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "support/run_fixture.h"
+
+namespace obxtodxf {
+namespace {
+
+struct TextCase {
+  std::string_view Text;
+  double Value;
+};
+
+TEST(NumberTextValue, ValidAndInvalidTexts) {
+  constexpr TextCase Cases[] = {
+      {"5", 5},
+      {"+5", 5},
+      {"005", 5},
+      {"-12.5", -12.5},
+      {"5.", 5},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {".", 0},
+      {"+.", 0},
+      {"-.", 0},
+      {"-0", 0},
+      {"-0.00", 0},
+      {"", 0},
+      {"+", 0},
+      {"-", 0},
+      {"--1", 0},
+      {"+-1", 0},
+      {"1-2", 0},
+      {"5-", 0},
+      {"1+", 0},
+      {"1.2.3", 0},
+      {"..", 0},
+      {"0.1", 0.1},
+      {"-7.25", -7.25},
+      {"12345678901234567890", 12345678901234567890.0},
+      {"1234567890123456789.", 1234567890123456789.0},
+      {"-.1234567890123456789", -0.1234567890123456789},
+      {"9007199254740993", 9007199254740992.0},  // 2^53 + 1 rounds to even
+      {"00000000000000000000", 0},
+  };
+  for (const TextCase& c : Cases) {
+    double value = NumberTextValue(c.Text);
+    EXPECT_EQ(value, c.Value) << '"' << c.Text << '"';
+    EXPECT_FALSE(std::signbit(value) && value == 0) << "negative zero from \"" << c.Text << '"';
+  }
+}
+
+struct ReadCase {
+  std::string_view Bytes;
+  double Value;
+  unsigned char Terminator;
+  std::string_view Rest;  // what the next reader finds
+};
+
+TEST(ReadNumber, ValueTerminatorAndPosition) {
+  constexpr ReadCase Cases[] = {
+      {";", 0, ';', ""},
+      {"10,20;", 10, ',', "20;"},
+      {"-12.5;", -12.5, ';', ""},
+      {"7\rX", 7, ';', "X"},  // a carriage return is recorded as ';'
+      {"7\nX", 7, '\n', "X"},
+      {"7\x1A", 7, 26, ""},
+      {"1 2;", 12, ';', ""},  // a space does not separate parameters
+      {"10 20;", 1020, ';', ""},
+      {"10-20;", 0, ';', ""},  // a sign inside the run spoils the whole run
+      {"1E5;", 1, 'E', "5;"},  // no exponent: the letter ends the number
+      {"1234567890123456789012345;", 12345678901234567890.0, ';', ""},
+      {"                              7;", 7, ';', ""},  // spaces do not count
+      {"12345678901234567890-5;", 12345678901234567890.0, ';', ""},
+      {"1234567890123456789-5;", 0, ';', ""},  // the 20th character is the "-"
+      {"", 0, ';', ""},                        // the data end before any byte
+      {"42", 42, '2', ""},                     // the data end inside the run
+      {"  ", 0, ' ', ""},
+  };
+  for (const ReadCase& c : Cases) {
+    auto run = MemoryRun(c.Bytes);
+    run->LastTerminator = 'x';
+    EXPECT_EQ(ReadNumber(*run), c.Value) << '"' << Visible(c.Bytes) << '"';
+    EXPECT_EQ(run->LastTerminator, c.Terminator) << '"' << Visible(c.Bytes) << '"';
+    std::string_view rest(reinterpret_cast<const char*>(run->PlotFile.Next),
+                          std::size_t(run->PlotFile.End - run->PlotFile.Next));
+    EXPECT_EQ(rest, c.Rest) << '"' << Visible(c.Bytes) << '"';
+  }
+}
+
+TEST(ReadScaledNumber, DoublesTheTruncatedValue) {
+  constexpr TextCase Cases[] = {
+      {"10.9;", 20},
+      {"-3.7;", -6},
+      {"0.5;", 0},
+      {"-0.5;", 0},
+      {"1-;", 0},
+      {"3000000000;", 6000000000},  // no 32-bit limit
+      {"-2147483648;", -4294967296},
+      {"12345678901234567890;", 24691357802469135360.0},
+  };
+  for (const TextCase& c : Cases) {
+    auto run = MemoryRun(c.Text);
+    double value = ReadScaledNumber(*run);
+    EXPECT_EQ(value, c.Value) << c.Text;
+    EXPECT_FALSE(value == 0 && std::signbit(value)) << "negative zero from " << c.Text;
+  }
+}
+
+}  // namespace
+}  // namespace obxtodxf
