@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
            ", the summary says " + std::to_string(expected[i]));
     }
   }
-  for (const std::string& what : counter.Intruders) fail("an entity the file does not hold: " + what);
+  for (const std::string& what : counter.Intruders)
+    fail("an entity the file does not hold: " + what);
   for (const std::string& layer : counter.StrayLayers) fail("an entity on layer \"" + layer + "\"");
   for (int pen = 1; pen <= 9; ++pen) {
     std::string name = "PEN" + std::to_string(pen);

@@ -60,6 +60,7 @@ dxflib  text bytes handed over as they are, cut at a NUL byte; a value line
 class Entity:
     def __init__(self, kind, layer, numbers, text=b""):
         self.kind, self.layer, self.numbers, self.text = kind, layer, numbers, text
+        self.values = {}  # by group code, while the file is read
 
     def describe(self):
         return "%s on %s at %s" % (self.kind, self.layer, ", ".join("%.4f" % n for n in self.numbers[:2]))
@@ -88,7 +89,6 @@ def read_file_entities(path):
             if value in (b"ENDSEC", b"EOF"):
                 break
             current = Entity(value.decode("ascii"), None, [])
-            current.values = {}
         elif code == "8":
             current.layer = value.decode("ascii")
         elif code == "1":
