@@ -93,6 +93,64 @@ TEST(ReadNumber, ValueTerminatorAndPosition) {
   }
 }
 
+// With bytes enough behind a run, the readers take their quick way where
+// they can; whichever way they take, they must agree with the text's value.
+TEST(ReadNumber, EveryWayGivesTheTextsValue) {
+  constexpr std::string_view Texts[] = {"",
+                                        "5",
+                                        "+5",
+                                        "005",
+                                        "-12.5",
+                                        ".5",
+                                        "-.5",
+                                        "5.",
+                                        ".",
+                                        "+.",
+                                        "-.",
+                                        "-0",
+                                        "+0",
+                                        "-0.00",
+                                        "+",
+                                        "-",
+                                        "--1",
+                                        "1-2",
+                                        "5-",
+                                        "1.2.3",
+                                        "..",
+                                        "0.0001",
+                                        "16000",
+                                        "-16000",
+                                        "1234567",
+                                        "7.125",
+                                        "-0.0001",
+                                        "0.03125",
+                                        "123456789012345",
+                                        "1234567890123456",
+                                        "999999999999999",
+                                        "12345678.12345",
+                                        "12345678901234567890",
+                                        "00000000000000000000"};
+  constexpr char Terminators[] = {',', ';', '\r', '\n', 'P', 26};
+  const std::string behind(32, 'X');
+  for (std::string_view text : Texts) {
+    double expected = NumberTextValue(text);
+    for (char terminator : Terminators) {
+      std::string bytes = std::string(text) + terminator + behind;
+      auto run = MemoryRun(bytes);
+      double value = ReadNumber(*run);
+      EXPECT_EQ(value, expected) << '"' << Visible(bytes) << '"';
+      EXPECT_FALSE(value == 0 && std::signbit(value)) << '"' << Visible(bytes) << '"';
+      EXPECT_EQ(run->LastTerminator, terminator == '\r' ? ';' : terminator)
+          << '"' << Visible(bytes) << '"';
+      EXPECT_EQ(run->PlotFile.End - run->PlotFile.Next, std::ptrdiff_t(behind.size()))
+          << '"' << Visible(bytes) << '"';
+      auto scaled = MemoryRun(bytes);
+      EXPECT_EQ(ReadScaledNumber(*scaled), 2 * std::trunc(expected))
+          << '"' << Visible(bytes) << '"';
+    }
+  }
+}
+
 TEST(ReadScaledNumber, DoublesTheTruncatedValue) {
   constexpr TextCase Cases[] = {
       {"10.9;", 20},
