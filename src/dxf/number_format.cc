@@ -14,11 +14,13 @@
 // is R = round(|value| x 10^d) units of 10^-d, as long as R has at most 11
 // digits. The fast path finds R in 128-bit integers: m x 10^d is below 2^90,
 // and dividing by 2^-e with half of the divisor added first rounds halves
-// away from zero, exactly, and its digits are written from the right with
-// the divisions by constants that a template per count of decimals gives.
-// Everything else (large values, 11 decimals, the
-// 11-digit limit) takes the exact path: the full decimal expansion of the
-// double from a small big-number, rounded once at the place that is kept.
+// away from zero, exactly. The DXF form (4 decimals) below a million finds R
+// in doubles first, wherever the product lies clear of a half. R's digits
+// are then written from the right, with the divisions by constants that a
+// template per count of decimals gives. Everything else (large values, 11
+// decimals, the 11-digit limit) takes the exact path: the full decimal
+// expansion of the double from a small big-number, rounded once at the place
+// that is kept.
 
 namespace obxtodxf {
 namespace {
@@ -128,10 +130,12 @@ void StoreWholeDigits(char* first, std::uint64_t v, int count) {
 }
 
 constexpr char Spaces[MaxPutWidth + 1] = "                ";
+static_assert(std::string_view(Spaces).size() == MaxPutWidth);
 
 // The fast path's text, padded: R units of 10^-Decimals, R below 10^11, so
-// at most 14 characters. The pieces are stored whole, without a branch on
-// their lengths, each store written over by the next where they meet.
+// at most 14 characters. The padding and, with 3 decimals or more, the whole
+// part are stored whole, without a branch on their lengths; each store is
+// written over by the next where they meet.
 template <int Decimals>
 char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
   constexpr std::uint64_t Unit = PowersOfTen[Decimals];
