@@ -60,8 +60,8 @@ double ReadNumberSlowly(RunState& run) {
   return NumberTextValue(std::string_view(text, length));
 }
 
-double ReadScaledNumber(RunState& run) {
-  double value = ReadNumber(run);
+double ReadScaledNumberSlowly(RunState& run) {
+  double value = ReadNumberSlowly(run);
   // Below 2^52 in size the conversion to an integer truncates toward zero,
   // and -0.5 comes back as 0, not -0; from 2^52 on every double is whole.
   // Doubling is exact in binary.
