@@ -105,6 +105,7 @@ bool ReopenPlotFile(RunState& run) {
     return true;
   }
   CloseFile(source.Fd);
+  source.Fd = -1;
   int fd = OpenPlotFile(run.BaseName + ".obx");
   if (fd < 0) return false;
   StartFileBytes(source, fd);

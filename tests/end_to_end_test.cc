@@ -1,0 +1,157 @@
+// The program as a user meets it: arguments, files, links and exit statuses.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+#include "support/run_fixture.h"
+
+namespace obxtodxf {
+namespace {
+
+const std::string Usage =
+    "Syntax:  OBXTODXF <file>\r\n\r\n"
+    "<file> is an Ombrix .OBX file produced using Ombrix AUTOCAD configuration\r\n";
+
+const std::string Road = "SP1;PD;PA100,50;";
+
+std::vector<fs::path> FolderContents(const fs::path& folder) {
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Arguments, UsageForAWrongCount) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+    ScratchFolder folder;
+    WriteFile(folder.Path / "a.obx", Road);
+    ProgramResult result = RunProgram(folder.Path, args);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Output, Usage);
+    EXPECT_EQ(FolderContents(folder.Path), std::vector<fs::path>{"a.obx"}) << "nothing created";
+  }
+}
+
+TEST(Arguments, HelpAndVersion) {
+  ScratchFolder folder;
+  ProgramResult help = RunProgram(folder.Path, {"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Output, Usage);
+  ProgramResult version = RunProgram(folder.Path, {"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Output, "obxtodxf " OBXTODXF_VERSION "\r\n");
+}
+
+TEST(Files, ArgumentIsUsedAsItStands) {
+  ScratchFolder folder;
+  WriteFile(folder.Path / "CHART.OBX", Road);
+  ProgramResult result = RunProgram(folder.Path, {"CHART.OBX"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, "Error opening CHART.OBX.OBX\r\n");
+}
+
+TEST(Files, MissingPlotFileLeavesTheDxfAlone) {
+  ScratchFolder folder;
+  WriteFile(folder.Path / "chart.dxf", "keep me");
+  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, "Error opening chart.OBX\r\n");
+  EXPECT_EQ(ReadFile(folder.Path / "chart.dxf"), "keep me");
+}
+
+TEST(Files, DirectoryAsPlotFile) {
+  ScratchFolder folder;
+  fs::create_directory(folder.Path / "chart.obx");
+  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, "Error opening chart.OBX\r\n");
+  EXPECT_FALSE(fs::exists(folder.Path / "chart.dxf"));
+}
+
+TEST(Files, ReadOnlyPlotFileConvertsUnchanged) {
+  ScratchFolder folder;
+  fs::path plot = folder.Path / "chart.obx";
+  WriteFile(plot, Road);
+  fs::permissions(plot, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_NE(result.Output.find("Lines       :    1"), std::string::npos);
+  EXPECT_EQ(ReadFile(plot), Road);
+}
+
+TEST(Files, DxfThatCannotBeCreated) {
+  ScratchFolder folder;
+  WriteFile(folder.Path / "chart.obx", Road);
+  fs::create_directory(folder.Path / "chart.dxf");
+  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, "Error creating chart.DXF\r\n");
+}
+
+TEST(Files, DxfThatIsThePlotFileUnderAnotherName) {
+  for (bool symbolic : {true, false}) {
+    ScratchFolder folder;
+    fs::path plot = folder.Path / "chart.obx";
+    WriteFile(plot, Road);
+    if (symbolic) {
+      fs::create_symlink("chart.obx", folder.Path / "chart.dxf");
+    } else {
+      fs::create_hard_link(plot, folder.Path / "chart.dxf");
+    }
+    ProgramResult result = RunProgram(folder.Path, {"chart"});
+    EXPECT_EQ(result.Status, 1) << (symbolic ? "symbolic" : "hard");
+    EXPECT_EQ(result.Output, "Error creating chart.DXF\r\n");
+    EXPECT_EQ(ReadFile(plot), Road) << "the plot file was touched";
+  }
+}
+
+TEST(Files, LongBaseNameIsNeverCut) {
+  ScratchFolder folder;
+  std::string name(90, 'n');
+  WriteFile(folder.Path / (name + ".obx"), Road);
+  ProgramResult result = RunProgram(folder.Path, {name});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(ReadFile(folder.Path / (name + ".obx")), Road);
+  EXPECT_TRUE(fs::exists(folder.Path / (name + ".dxf")));
+  ProgramResult missing = RunProgram(folder.Path, {name + "x"});
+  EXPECT_EQ(missing.Output, "Error opening " + name + "x.OBX\r\n");
+}
+
+TEST(Files, BaseNameWithAFolder) {
+  ScratchFolder folder;
+  fs::create_directory(folder.Path / "plots");
+  WriteFile(folder.Path / "plots" / "Chart.obx", Road);
+  ProgramResult result = RunProgram(folder.Path, {"plots/Chart"});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_TRUE(fs::exists(folder.Path / "plots" / "Chart.dxf"));
+}
+
+TEST(Output, FullDiskStopsTheRun) {
+  ScratchFolder folder;
+  WriteFile(folder.Path / "chart.obx", Road);
+  fs::create_symlink("/dev/full", folder.Path / "chart.dxf");
+  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Output),
+            Visible("Pass 1 \r\n"
+                    "Drawing Extents   (    100.0,     50.0)  ->  (    100.0,     50.0)\r\n"
+                    "Pass 2 Error writing chart.DXF\r\n"));
+}
+
+TEST(Output, ClosedConsoleDoesNotStopTheDxf) {
+  ScratchFolder folder;
+  WriteFile(folder.Path / "chart.obx", Road);
+  ProgramResult result = RunProgram(folder.Path, {"chart"}, Stdout::ClosedPipe);
+  EXPECT_EQ(result.Status, 0);
+  std::string dxf = ReadFile(folder.Path / "chart.dxf");
+  EXPECT_EQ(dxf.substr(dxf.size() - 7), "\r\nEOF\r\n");
+}
+
+}  // namespace
+}  // namespace obxtodxf

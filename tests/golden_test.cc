@@ -1,0 +1,74 @@
+// Whole-file cases: tests/golden/NAME.obx converts to exactly NAME.dxf, with
+// exactly NAME.console on the console and the status in NAME.exit (0 when
+// there is none), both through the program on files and in memory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "driver/conversion_run.h"
+#include "support/program.h"
+#include "support/run_fixture.h"
+
+namespace obxtodxf {
+namespace {
+
+std::vector<std::string> GoldenNames() {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(GOLDEN_DIR)) {
+    if (entry.path().extension() == ".obx") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Golden {
+  std::string Plot, Dxf, Console;
+  int Exit = 0;
+};
+
+Golden LoadGolden(const std::string& name) {
+  fs::path base = fs::path(GOLDEN_DIR) / name;
+  Golden g{ReadFile(base.string() + ".obx"), ReadFile(base.string() + ".dxf"),
+           ReadFile(base.string() + ".console")};
+  if (fs::exists(base.string() + ".exit")) g.Exit = std::stoi(ReadFile(base.string() + ".exit"));
+  return g;
+}
+
+class GoldenTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenTest, ProgramOnFiles) {
+  Golden expected = LoadGolden(GetParam());
+  ScratchFolder folder;
+  WriteFile(folder.Path / (GetParam() + ".obx"), expected.Plot);
+  ProgramResult result = RunProgram(folder.Path, {GetParam()});
+  EXPECT_EQ(result.Status, expected.Exit);
+  EXPECT_EQ(Visible(result.Output), Visible(expected.Console));
+  std::string dxf = ReadFile(folder.Path / (GetParam() + ".dxf"));
+  EXPECT_TRUE(dxf == expected.Dxf)
+      << "the DXF differs; first difference at byte "
+      << std::mismatch(dxf.begin(), dxf.end(), expected.Dxf.begin(), expected.Dxf.end()).first -
+             dxf.begin();
+}
+
+TEST_P(GoldenTest, InMemory) {
+  Golden expected = LoadGolden(GetParam());
+  auto run = MemoryRun("");
+  EXPECT_EQ(ConvertBytes(*run, GetParam(), expected.Plot), expected.Exit);
+  EXPECT_EQ(Visible(SinkText(run->Console)), Visible(expected.Console));
+  EXPECT_TRUE(SinkText(run->DxfFile) == expected.Dxf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(GoldenNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
+                               '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace obxtodxf
