@@ -134,8 +134,10 @@ TEST(HostileBytes, NulAndHighBytesKeepTheirMeaning) {
 TEST(HostileBytes, RandomBytes) {
   constexpr std::string_view CommandBytes = "PARUDSLBCINV0123456789+-., ;\r\n\x03\x0E\x0F\x1A"sv;
   constexpr std::string_view Pieces[] = {
-      "PA", "PR", "PU;", "PD;", "SP", "AR", "LB", "CA;", "SC", "IN;", "1", "-", ".", ",",
-      ";",  "\r\n", "\x03", "\x0E", "\x0F", "\x1A\x1A", "99999999999999999999", "360", " "};
+      "PA",  "PR",   "PU;",  "PD;",  "SP",   "AR",       "LB",
+      "CA;", "SC",   "IN;",  "1",    "-",    ".",        ",",
+      ";",   "\r\n", "\x03", "\x0E", "\x0F", "\x1A\x1A", "99999999999999999999",
+      "360", " "};
   std::mt19937_64 random(20240611);
   for (int i = 0; i < 3000; ++i) {
     std::size_t length = std::size_t(random() % 3000);
@@ -145,7 +147,8 @@ TEST(HostileBytes, RandomBytes) {
         for (std::size_t k = 0; k < length; ++k) input += char(random());
         break;
       case 1:
-        for (std::size_t k = 0; k < length; ++k) input += CommandBytes[random() % CommandBytes.size()];
+        for (std::size_t k = 0; k < length; ++k)
+          input += CommandBytes[random() % CommandBytes.size()];
         break;
       default:
         while (input.size() < length) input += Pieces[random() % std::size(Pieces)];

@@ -4,18 +4,17 @@
 // clear message, and never changes the plot file.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 
-#include "hostile/program_run.h"
+#include "hostile/child_run.h"
 #include "hostile/run_invariants.h"
 #include "support/run_fixture.h"
 
@@ -111,13 +110,13 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
   WriteBytes(plotPath, Plot);
   const MemoryRunOutput before = ConvertInMemory(Plot);
   FileSnapshot changed;
-  ProgramOptions options = OptionsFor(folder, "PLOT");
+  ChildOptions options = OptionsFor(folder, "PLOT");
   options.BetweenPasses = [&] {
     c.Change(plotPath);
     changed = SnapshotOf(plotPath);
   };
   options.ConsoleBeforePassTwo = ConsoleBeforePassTwo(before.Console);
-  ProgramResult run = RunProgram(options);
+  ChildResult run = RunChild(options);
   ASSERT_EQ(run.Failure, "");
   const std::string dxf = ReadBytes(folder / "PLOT.dxf");
   switch (c.Reads) {
@@ -127,7 +126,8 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
       EXPECT_EQ(run.Status, 0);
       EXPECT_EQ(Visible(run.Console), Visible(ConsoleBeforePassTwo(before.Console) +
                                               after.Console.substr(after.Console.find("Pass 2 "))));
-      EXPECT_EQ(Visible(dxf), Visible(DxfFrame(before.Dxf) + after.Dxf.substr(DxfFrame(after.Dxf).size())));
+      EXPECT_EQ(Visible(dxf),
+                Visible(DxfFrame(before.Dxf) + after.Dxf.substr(DxfFrame(after.Dxf).size())));
       break;
     }
     case PassTwoReads::AnyBytes:
@@ -136,8 +136,8 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
       break;
     case PassTwoReads::Nothing:
       EXPECT_EQ(run.Status, 1);
-      EXPECT_EQ(Visible(run.Console),
-                Visible(ConsoleBeforePassTwo(before.Console) + "Pass 2  Error reopening PLOT.OBX\r\n"));
+      EXPECT_EQ(Visible(run.Console), Visible(ConsoleBeforePassTwo(before.Console) +
+                                              "Pass 2  Error reopening PLOT.OBX\r\n"));
       EXPECT_EQ(dxf, "");
       EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf").Size, 0u) << "the DXF is created and stays empty";
       break;
@@ -155,9 +155,9 @@ TEST(HostileFiles, ReadOnlyOutputFolder) {
   AgeFile(folder / "PLOT.obx");
   const FileSnapshot plot = SnapshotOf(folder / "PLOT.obx");
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
-  ProgramOptions options = OptionsFor(folder, "PLOT");
+  ChildOptions options = OptionsFor(folder, "PLOT");
   options.WithoutRoot = true;
-  ProgramResult run = RunProgram(options);
+  ChildResult run = RunChild(options);
   ASSERT_EQ(run.Failure, "");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Console, "Error creating PLOT.DXF\r\n");
@@ -183,9 +183,9 @@ TEST_P(Interruption, EndsAtOnceWithStatus255) {
   WriteFilled(folder / "LONG.obx", "PD;", "PA1,1;", 2'000'000, "");
   AgeFile(folder / "LONG.obx");
   const FileSnapshot plot = SnapshotOf(folder / "LONG.obx");
-  ProgramOptions options = OptionsFor(folder, "LONG");
+  ChildOptions options = OptionsFor(folder, "LONG");
   options.InterruptAfter = c.WaitFor;
-  ProgramResult run = RunProgram(options);
+  ChildResult run = RunChild(options);
   ASSERT_EQ(run.Failure, "");
   EXPECT_EQ(run.Status, 255);
   // No message: the console stops among the dots of the pass.
@@ -271,9 +271,9 @@ TEST_P(PlotFileUntouched, BytesAndTimesStay) {
   const std::string plotPath = folder / c.PlotPath;
   AgeFile(plotPath);
   const FileSnapshot plot = SnapshotOf(plotPath);
-  ProgramOptions options = OptionsFor(folder, "PLOT");
+  ChildOptions options = OptionsFor(folder, "PLOT");
   options.WithoutRoot = c.WithoutRoot;
-  ProgramResult run = RunProgram(options);
+  ChildResult run = RunChild(options);
   ASSERT_EQ(run.Failure, "");
   if (c.Converts) {
     const MemoryRunOutput expected = ConvertInMemory(Plot);
@@ -284,8 +284,8 @@ TEST_P(PlotFileUntouched, BytesAndTimesStay) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Console, "Error creating PLOT.DXF\r\n");
   }
-  EXPECT_EQ(SnapshotOf(plotPath), plot) << "now " << Describe(SnapshotOf(plotPath)) << "\nwas "
-                                        << Describe(plot);
+  EXPECT_EQ(SnapshotOf(plotPath), plot)
+      << "now " << Describe(SnapshotOf(plotPath)) << "\nwas " << Describe(plot);
   EXPECT_EQ(ReadBytes(plotPath), Plot);
 }
 
@@ -317,11 +317,12 @@ TEST(HostileFiles, FileRunMatchesMemoryRunAcrossBufferEdges) {
   TempFolder folder;
   for (const std::string& input : inputs) {
     WriteBytes(folder / "EDGE.obx", input);
-    ProgramResult run = RunProgram(OptionsFor(folder, "EDGE"));
+    ChildResult run = RunChild(OptionsFor(folder, "EDGE"));
     ASSERT_EQ(run.Failure, "");
     const MemoryRunOutput expected = ConvertInMemory(input);
-    std::string where = "input of " + std::to_string(input.size()) + " bytes ending " +
-                        Visible(input.substr(input.size() - std::min<std::size_t>(input.size(), 70)));
+    std::string where =
+        "input of " + std::to_string(input.size()) + " bytes ending " +
+        Visible(input.substr(input.size() - std::min<std::size_t>(input.size(), 70)));
     EXPECT_EQ(run.Status, 0) << where;
     EXPECT_EQ(FirstDifference(run.Console, expected.Console), "") << where;
     EXPECT_EQ(FirstDifference(ReadBytes(folder / "EDGE.dxf"), expected.Dxf), "") << where;

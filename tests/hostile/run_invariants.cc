@@ -149,8 +149,8 @@ std::string CheckConsole(std::string_view console, Counts& counts) {
       return "pass 2 wrote more than dots and unknown commands: " + Shown(passTwo);
     }
   }
-  constexpr std::string_view Labels[] = {"\r\nLines       :", "\r\nArcs        :",
-                                         "\r\nText Strings:"};
+  constexpr std::string_view Labels[] = {
+      "\r\nLines       :", "\r\nArcs        :", "\r\nText Strings:"};
   long* targets[] = {&counts.Lines, &counts.Arcs, &counts.Texts};
   for (int i = 0; i < 3; ++i) {
     if (!take(Labels[i])) return "malformed summary: " + Shown(rest);
@@ -215,17 +215,18 @@ std::string CheckEntities(const std::vector<std::string_view>& lines, std::size_
 
 std::string CheckDxf(std::string_view dxf, Counts& found) {
   if (dxf.size() < 2 || dxf.substr(dxf.size() - 2) != "\r\n") {
-    return "the DXF does not end with CR LF: ..." + Shown(dxf.substr(dxf.size() - std::min<std::size_t>(dxf.size(), 20)));
+    return "the DXF does not end with CR LF: ..." +
+           Shown(dxf.substr(dxf.size() - std::min<std::size_t>(dxf.size(), 20)));
   }
   std::vector<std::string_view> lines;
+  lines.reserve(dxf.size() / 8);
   for (std::size_t start = 0; start < dxf.size();) {
-    std::size_t end = dxf.find("\r\n", start);
-    std::string_view line = dxf.substr(start, end - start);
-    if (line.find_first_of("\r\n") != std::string_view::npos) {
-      return "DXF line " + std::to_string(lines.size() + 1) + " holds a lone CR or LF: " +
-             Shown(line);
+    std::size_t end = dxf.find_first_of("\r\n", start);  // found: the DXF ends with CR LF
+    if (dxf[end] != '\r' || dxf[end + 1] != '\n') {
+      return "DXF line " + std::to_string(lines.size() + 1) +
+             " holds a lone CR or LF: " + Shown(dxf.substr(start, end + 2 - start));
     }
-    lines.push_back(line);
+    lines.push_back(dxf.substr(start, end - start));
     start = end + 2;
   }
   if (lines.size() < PrologueLines + EpilogueLines) {
@@ -288,16 +289,18 @@ std::string CheckRunInvariants(int status, std::string_view console, std::string
   problem = CheckDxf(dxf, found);
   if (!problem.empty()) return problem;
   if (found.Lines != summary.Lines || found.Arcs != summary.Arcs || found.Texts != summary.Texts) {
-    return "the DXF holds " + std::to_string(found.Lines) + " LINE, " +
-           std::to_string(found.Arcs) + " ARC and " + std::to_string(found.Texts) +
-           " TEXT records, the summary counts " + std::to_string(summary.Lines) + ", " +
-           std::to_string(summary.Arcs) + " and " + std::to_string(summary.Texts);
+    return "the DXF holds " + std::to_string(found.Lines) + " LINE, " + std::to_string(found.Arcs) +
+           " ARC and " + std::to_string(found.Texts) + " TEXT records, the summary counts " +
+           std::to_string(summary.Lines) + ", " + std::to_string(summary.Arcs) + " and " +
+           std::to_string(summary.Texts);
   }
   return "";
 }
 
 MemoryRunOutput ConvertInMemory(std::string_view plotBytes) {
-  auto run = std::make_unique<RunState>();  // large: its buffers
+  // On the heap, for its buffers, and not zeroed first: that would cost the
+  // fuzzer more than many a run.
+  std::unique_ptr<RunState> run(new RunState);
   MemoryRunOutput out;
   out.Status = ConvertBytes(*run, "PLOT", plotBytes);
   out.Console = run->Console.Memory + std::string(run->Console.Buffer.data(), run->Console.Used);

@@ -1,7 +1,8 @@
-#include "hostile/program_run.h"
+#include "hostile/child_run.h"
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,8 +10,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +39,7 @@ bool WriteWhole(int fd, std::string_view bytes) {
 }
 
 // The child between fork and exec: only calls that are safe there.
-[[noreturn]] void StartChild(const ProgramOptions& options, int consoleFd) {
+[[noreturn]] void StartChild(const ChildOptions& options, int consoleFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // SIGINT must reach the program
@@ -58,7 +57,7 @@ bool WriteWhole(int fd, std::string_view bytes) {
 }
 
 // The child has ended if wait4 reaps it; then its status and memory are in.
-bool Reap(pid_t pid, int flags, ProgramResult& result) {
+bool Reap(pid_t pid, int flags, ChildResult& result) {
   int status = 0;
   struct rusage usage = {};
   pid_t got;
@@ -72,15 +71,15 @@ bool Reap(pid_t pid, int flags, ProgramResult& result) {
 
 // Waits until the pipe holds `bytes` bytes: the child then blocks in its next
 // console write.
-bool WaitForFullPipe(int fd, int bytes, pid_t pid, ProgramResult& result) {
+bool WaitForFullPipe(int fd, int bytes, pid_t pid, ChildResult& result) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     int queued = 0;
     if (ioctl(fd, FIONREAD, &queued) != 0) return false;
     if (queued >= bytes) return true;
     if (Reap(pid, WNOHANG, result)) {
-      result.Failure = "the program ended before pass 2, with status " +
-                       std::to_string(result.Status);
+      result.Failure =
+          "the program ended before pass 2, with status " + std::to_string(result.Status);
       return false;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -113,15 +112,15 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-ProgramOptions OptionsFor(const TempFolder& folder, std::string_view argument) {
-  ProgramOptions options;
+ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument) {
+  ChildOptions options;
   options.Folder = folder.Path();
   options.Argument = argument;
   return options;
 }
 
-ProgramResult RunProgram(const ProgramOptions& options) {
-  ProgramResult result;
+ChildResult RunChild(const ChildOptions& options) {
+  ChildResult result;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     result.Failure = "no pipe";
@@ -178,8 +177,7 @@ ProgramResult RunProgram(const ProgramOptions& options) {
     struct pollfd console = {fds[0], POLLIN, 0};
     if (left.count() <= 0 || poll(&console, 1, int(left.count())) == 0) {
       kill(pid, SIGKILL);
-      result.Failure = "the program did not end within " +
-                       std::to_string(TimeLimit.count()) + " s";
+      result.Failure = "the program did not end within " + std::to_string(TimeLimit.count()) + " s";
       break;
     }
     ssize_t got = read(fds[0], buffer, sizeof buffer);
@@ -245,7 +243,8 @@ std::string CompareFilled(const std::string& path, std::string_view head, std::s
   std::vector<char> buffer(Chunk);
   auto expected = [&](std::uint64_t offset) {
     if (offset < head.size()) return head[std::size_t(offset)];
-    if (offset < head.size() + filled) return fill[std::size_t((offset - head.size()) % fill.size())];
+    if (offset < head.size() + filled)
+      return fill[std::size_t((offset - head.size()) % fill.size())];
     return tail[std::size_t(offset - head.size() - filled)];
   };
   for (;;) {
@@ -297,10 +296,9 @@ std::string Describe(const FileSnapshot& file) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%o", unsigned(file.Mode));
   return "inode " + std::to_string(file.Inode) + ", mode " + mode + ", " +
-         std::to_string(file.Links) + " links, " + std::to_string(file.Size) +
-         " bytes, hash " + std::to_string(file.Hash) + ", modified " +
-         std::to_string(file.ModifiedNs) + " ns, changed " + std::to_string(file.ChangedNs) +
-         " ns";
+         std::to_string(file.Links) + " links, " + std::to_string(file.Size) + " bytes, hash " +
+         std::to_string(file.Hash) + ", modified " + std::to_string(file.ModifiedNs) +
+         " ns, changed " + std::to_string(file.ChangedNs) + " ns";
 }
 
 void AgeFile(const std::string& path) {

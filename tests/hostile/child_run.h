@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_TESTS_HOSTILE_PROGRAM_RUN_H_
-#define OBXTODXF_TESTS_HOSTILE_PROGRAM_RUN_H_
+#ifndef OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
+#define OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
 
 // The built program run as a child process on files in a temporary folder,
 // with its console, its exit status and its peak memory.
@@ -29,7 +29,7 @@ class TempFolder {
   std::string path_;
 };
 
-struct ProgramOptions {
+struct ChildOptions {
   std::string Folder;    // the child's working directory
   std::string Argument;  // the base name
   // When started as root, the child runs as the user nobody, for whom file
@@ -47,16 +47,16 @@ struct ProgramOptions {
   bool MeasuredAlone = false;
 };
 
-struct ProgramResult {
-  int Status = -1;        // the exit status, or 128 + the signal that ended it
-  std::string Console;    // all the child wrote to standard output
-  long PeakKiB = 0;       // the child's peak resident memory
-  std::string Failure;    // what went wrong in running it, if anything
+struct ChildResult {
+  int Status = -1;      // the exit status, or 128 + the signal that ended it
+  std::string Console;  // all the child wrote to standard output
+  long PeakKiB = 0;     // the child's peak resident memory
+  std::string Failure;  // what went wrong in running it, if anything
 };
 
 // The options of a plain run in `folder` on the base name `argument`.
-ProgramOptions OptionsFor(const TempFolder& folder, std::string_view argument);
-ProgramResult RunProgram(const ProgramOptions& options);
+ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument);
+ChildResult RunChild(const ChildOptions& options);
 
 // Writes `head`, then `count` copies of `fill`, then `tail`, streamed.
 void WriteFilled(const std::string& path, std::string_view head, std::string_view fill,
@@ -93,4 +93,4 @@ void AgeFile(const std::string& path);
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_TESTS_HOSTILE_PROGRAM_RUN_H_
+#endif  // OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
