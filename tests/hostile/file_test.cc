@@ -45,8 +45,12 @@ std::string DxfFrame(const std::string& dxf) {
   return dxf.substr(0, at);
 }
 
-// What pass 2 reads after the change, or "" when the opening fails.
-enum class PassTwoReads { NewBytes, Nothing, AnyBytes };
+// What pass 2 finds after the change: other bytes; whatever it writes
+// itself; no file it may open; a file whose reading fails.
+enum class PassTwoReads { NewBytes, AnyBytes, Nothing, Failure };
+
+// Reading this file fails at once: nothing is mapped at address 0.
+constexpr const char* UnreadableFile = "/proc/self/mem";
 
 struct ChangeCase {
   std::string_view Name;
@@ -90,6 +94,12 @@ const ChangeCase ChangeCases[] = {
        ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
      },
      PassTwoReads::Nothing, ""},
+    {"BecomesUnreadable",
+     [](const std::string& p) {
+       ASSERT_EQ(unlink(p.c_str()), 0);
+       ASSERT_EQ(symlink(UnreadableFile, p.c_str()), 0);
+     },
+     PassTwoReads::Failure, ""},
     // A FIFO nobody writes would hold an ordinary open for ever.
     {"BecomesAFifo",
      [](const std::string& p) {
@@ -141,6 +151,14 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
       EXPECT_EQ(dxf, "");
       EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf").Size, 0u) << "the DXF is created and stays empty";
       break;
+    case PassTwoReads::Failure:
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_EQ(Visible(run.Console), Visible(ConsoleBeforePassTwo(before.Console) +
+                                              "Pass 2 Error reading PLOT.OBX\r\n"));
+      EXPECT_NE(dxf.substr(dxf.size() - std::min(dxf.size(), DxfEpilogueText.size())),
+                DxfEpilogueText)
+          << "an unfinished DXF must not end as a complete one";
+      break;
   }
   EXPECT_EQ(SnapshotOf(plotPath), changed) << Describe(SnapshotOf(plotPath));
 }
@@ -163,6 +181,16 @@ TEST(HostileFiles, ReadOnlyOutputFolder) {
   EXPECT_EQ(run.Console, "Error creating PLOT.DXF\r\n");
   EXPECT_FALSE(SnapshotOf(folder / "PLOT.dxf").Exists);
   EXPECT_EQ(SnapshotOf(folder / "PLOT.obx"), plot);
+}
+
+TEST(HostileFiles, UnreadablePlotFile) {
+  TempFolder folder;
+  ASSERT_EQ(symlink(UnreadableFile, (folder / "PLOT.obx").c_str()), 0);
+  ChildResult run = RunChild(OptionsFor(folder, "PLOT"));
+  ASSERT_EQ(run.Failure, "");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(Visible(run.Console), Visible("Pass 1 Error reading PLOT.OBX\r\n"));
+  EXPECT_EQ(ReadBytes(folder / "PLOT.dxf"), "");
 }
 
 // One pen-down line after another, far more than the program can work
