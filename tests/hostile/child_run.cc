@@ -24,6 +24,8 @@ namespace obxtodxf {
 namespace {
 
 constexpr uid_t Nobody = 65534;
+constexpr int CannotPrepare = 126;  // statuses the program never ends with
+constexpr int CannotStart = 127;
 constexpr const char* ProbeResult = ".peak-memory";  // in the child's folder
 constexpr std::size_t Chunk = std::size_t(1) << 20;
 constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitizers
@@ -43,9 +45,11 @@ bool WriteWhole(int fd, std::string_view bytes) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // SIGINT must reach the program
-  if (dup2(consoleFd, 1) < 0 || chdir(options.Folder.c_str()) != 0) _exit(126);
+  if (dup2(consoleFd, 1) < 0 || chdir(options.Folder.c_str()) != 0) _exit(CannotPrepare);
   if (options.WithoutRoot && geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+    if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) {
+      _exit(CannotPrepare);
+    }
   }
   if (options.MeasuredAlone) {
     execl(OBXTODXF_MEMORY_PROBE, "memory_probe", ProbeResult, OBXTODXF_BINARY,
@@ -53,7 +57,7 @@ bool WriteWhole(int fd, std::string_view bytes) {
   } else {
     execl(OBXTODXF_BINARY, "obxtodxf", options.Argument.c_str(), static_cast<char*>(nullptr));
   }
-  _exit(127);
+  _exit(CannotStart);
 }
 
 // The child has ended if wait4 reaps it; then its status and memory are in.
@@ -193,6 +197,10 @@ ChildResult RunChild(const ChildOptions& options) {
   close(fds[0]);
   Reap(pid, 0, result);
   result.Console.erase(0, filler);
+  if (result.Status == CannotPrepare || result.Status == CannotStart) {
+    result.Failure =
+        "the program could not be started (status " + std::to_string(result.Status) + ")";
+  }
   if (options.MeasuredAlone) {
     std::string probe = options.Folder + "/" + ProbeResult;
     result.PeakKiB = std::atol(ReadBytes(probe).c_str());

@@ -50,7 +50,7 @@ struct ChildOptions {
 struct ChildResult {
   int Status = -1;      // the exit status, or 128 + the signal that ended it
   std::string Console;  // all the child wrote to standard output
-  long PeakKiB = 0;     // the child's peak resident memory
+  long PeakKiB = 0;     // its peak resident memory: its own only when MeasuredAlone
   std::string Failure;  // what went wrong in running it, if anything
 };
 
