@@ -111,6 +111,15 @@ TEST(Files, DxfThatIsThePlotFileUnderAnotherName) {
   }
 }
 
+TEST(Files, DxfThatIsAFifoNobodyReads) {
+  ScratchFolder folder;
+  WriteFile(folder.Path / "chart.obx", Road);
+  ASSERT_EQ(mkfifo((folder.Path / "chart.dxf").c_str(), 0644), 0);
+  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Output, "Error creating chart.DXF\r\n");
+}
+
 TEST(Files, LongBaseNameIsNeverCut) {
   ScratchFolder folder;
   std::string name(90, 'n');

@@ -131,9 +131,11 @@ int OpenPlotFile(const std::string& name) {
 
 int CreateDxfFile(const std::string& name, int plotFd) {
   // Opened without O_TRUNC: the file is emptied only once it is known not to
-  // be the plot file under another name.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // be the plot file under another name. O_NONBLOCK turns a FIFO that nobody
+  // reads into a failed open instead of a wait for ever.
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat plot, dxf;
   bool ok = fstat(fd, &dxf) == 0 && fstat(plotFd, &plot) == 0 &&
             !(dxf.st_dev == plot.st_dev && dxf.st_ino == plot.st_ino);

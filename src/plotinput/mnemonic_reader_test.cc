@@ -56,7 +56,8 @@ TEST(ReadMnemonic, WhatEachPassPassesOver) {
 }
 
 TEST(ReadMnemonic, DotAfterEveryTenthCall) {
-  auto run = MemoryRun(std::string(25 * 2, 'X'));
+  const std::string bytes(25 * 2, 'X');  // the run reads them where they stand
+  auto run = MemoryRun(bytes);
   std::string dots;
   for (int i = 1; i <= 25; ++i) {
     ReadMnemonic(*run, PassTwoMnemonic);

@@ -1,0 +1,317 @@
+#include "hostile/child_run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace obxtodxf {
+namespace {
+
+constexpr uid_t Nobody = 65534;
+constexpr int CannotPrepare = 126;  // statuses the program never ends with
+constexpr int CannotStart = 127;
+constexpr const char* ProbeResult = ".peak-memory";  // in the child's folder
+constexpr std::size_t Chunk = std::size_t(1) << 20;
+constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitizers
+
+bool WriteWhole(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(std::size_t(put));
+  }
+  return true;
+}
+
+// The child between fork and exec: only calls that are safe there.
+[[noreturn]] void StartChild(const ChildOptions& options, int consoleFd) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);  // SIGINT must reach the program
+  if (dup2(consoleFd, 1) < 0 || chdir(options.Folder.c_str()) != 0) _exit(CannotPrepare);
+  if (options.WithoutRoot && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) {
+      _exit(CannotPrepare);
+    }
+  }
+  if (options.MeasuredAlone) {
+    execl(OBXTODXF_MEMORY_PROBE, "memory_probe", ProbeResult, OBXTODXF_BINARY,
+          options.Argument.c_str(), static_cast<char*>(nullptr));
+  } else {
+    execl(OBXTODXF_BINARY, "obxtodxf", options.Argument.c_str(), static_cast<char*>(nullptr));
+  }
+  _exit(CannotStart);
+}
+
+// The child has ended if wait4 reaps it; then its status and memory are in.
+bool Reap(pid_t pid, int flags, ChildResult& result) {
+  int status = 0;
+  struct rusage usage = {};
+  pid_t got;
+  do got = wait4(pid, &status, flags, &usage);
+  while (got < 0 && errno == EINTR);
+  if (got != pid) return false;
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.PeakKiB = usage.ru_maxrss;
+  return true;
+}
+
+// Waits until the pipe holds `bytes` bytes: the child then blocks in its next
+// console write.
+bool WaitForFullPipe(int fd, int bytes, pid_t pid, ChildResult& result) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &queued) != 0) return false;
+    if (queued >= bytes) return true;
+    if (Reap(pid, WNOHANG, result)) {
+      result.Failure =
+          "the program ended before pass 2, with status " + std::to_string(result.Status);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.Failure = "the program never reached pass 2";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  std::string pattern = ::testing::TempDir() + "obxtodxf-hostile-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make " << pattern;
+  path_ = name.data();
+  chmod(path_.c_str(), 0755);  // reachable by nobody
+}
+
+TempFolder::~TempFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  chmod(path_.c_str(), 0755);
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0755);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument) {
+  ChildOptions options;
+  options.Folder = folder.Path();
+  options.Argument = argument;
+  return options;
+}
+
+ChildResult RunChild(const ChildOptions& options) {
+  ChildResult result;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    result.Failure = "no pipe";
+    return result;
+  }
+  // A pipe of one page holds back the program at a known console write: the
+  // filler leaves room for exactly the text before "Pass 2 ", and a write of
+  // up to a page into a full pipe waits whole.
+  bool pausing = bool(options.BetweenPasses);
+  bool interrupting = !options.InterruptAfter.empty();
+  int capacity = 0;
+  std::size_t filler = 0;
+  if (pausing || interrupting) capacity = fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  if (pausing) {
+    if (capacity <= int(options.ConsoleBeforePassTwo.size())) {
+      result.Failure = "no pipe small enough to hold the program before pass 2";
+    } else {
+      filler = std::size_t(capacity) - options.ConsoleBeforePassTwo.size();
+      if (!WriteWhole(fds[1], std::string(filler, '#'))) result.Failure = "no filler";
+    }
+  }
+  if (!result.Failure.empty()) {
+    close(fds[0]);
+    close(fds[1]);
+    return result;
+  }
+
+  pid_t pid = fork();
+  if (pid == 0) StartChild(options, fds[1]);
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    result.Failure = "no fork";
+    return result;
+  }
+  if (pausing) {
+    if (!WaitForFullPipe(fds[0], capacity, pid, result)) {
+      kill(pid, SIGKILL);
+      close(fds[0]);
+      Reap(pid, 0, result);
+      return result;
+    }
+    options.BetweenPasses();
+  }
+  // The interruption goes out before the next read: from the text it waits
+  // for to the signal, the program can write at most one page more into the
+  // one-page pipe, so a long run is still under way when it comes.
+  bool interrupted = false;
+  char buffer[1 << 16];
+  auto deadline = std::chrono::steady_clock::now() + TimeLimit;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    struct pollfd console = {fds[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&console, 1, int(left.count())) == 0) {
+      kill(pid, SIGKILL);
+      result.Failure = "the program did not end within " + std::to_string(TimeLimit.count()) + " s";
+      break;
+    }
+    ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.Console.append(buffer, std::size_t(got));
+    if (interrupting && !interrupted &&
+        result.Console.find(options.InterruptAfter) != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  close(fds[0]);
+  Reap(pid, 0, result);
+  result.Console.erase(0, filler);
+  if (result.Status == CannotPrepare || result.Status == CannotStart) {
+    result.Failure =
+        "the program could not be started (status " + std::to_string(result.Status) + ")";
+  }
+  if (options.MeasuredAlone) {
+    std::string probe = options.Folder + "/" + ProbeResult;
+    result.PeakKiB = std::atol(ReadBytes(probe).c_str());
+    std::remove(probe.c_str());
+    if (result.PeakKiB <= 0) result.Failure = "the memory probe reported nothing";
+  }
+  if (interrupting && !interrupted && result.Failure.empty()) {
+    result.Failure = "the console never showed the text to interrupt at";
+  }
+  return result;
+}
+
+void WriteFilled(const std::string& path, std::string_view head, std::string_view fill,
+                 std::uint64_t count, std::string_view tail) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << "cannot create " << path;
+  bool ok = WriteWhole(fd, head);
+  std::string block;
+  std::uint64_t perBlock = fill.empty() ? 0 : std::max<std::uint64_t>(Chunk / fill.size(), 1);
+  for (std::uint64_t k = 0; k < std::min(count, perBlock); ++k) block += fill;
+  for (std::uint64_t left = count; ok && left > 0;) {
+    std::uint64_t copies = std::min(left, perBlock);
+    ok = WriteWhole(fd, std::string_view(block).substr(0, std::size_t(copies * fill.size())));
+    left -= copies;
+  }
+  ok = ok && WriteWhole(fd, tail);
+  ok = close(fd) == 0 && ok;
+  ASSERT_TRUE(ok) << "cannot write " << path;
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  WriteFilled(path, bytes, "", 0, "");
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string CompareFilled(const std::string& path, std::string_view head, std::string_view fill,
+                          std::uint64_t count, std::string_view tail) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot open " + path;
+  std::uint64_t filled = count * fill.size();
+  std::uint64_t total = head.size() + filled + tail.size();
+  std::uint64_t at = 0;
+  std::string where;
+  std::vector<char> buffer(Chunk);
+  auto expected = [&](std::uint64_t offset) {
+    if (offset < head.size()) return head[std::size_t(offset)];
+    if (offset < head.size() + filled)
+      return fill[std::size_t((offset - head.size()) % fill.size())];
+    return tail[std::size_t(offset - head.size() - filled)];
+  };
+  for (;;) {
+    ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got && where.empty(); ++i, ++at) {
+      if (at >= total) {
+        where = "longer than the " + std::to_string(total) + " bytes expected";
+      } else if (buffer[std::size_t(i)] != expected(at)) {
+        where = "differs at byte " + std::to_string(at) + " of " + std::to_string(total);
+      }
+    }
+    if (!where.empty()) break;
+  }
+  close(fd);
+  if (where.empty() && at < total) {
+    where = "ends after " + std::to_string(at) + " of " + std::to_string(total) + " bytes";
+  }
+  return where;
+}
+
+FileSnapshot SnapshotOf(const std::string& path) {
+  FileSnapshot file;
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return file;
+  file.Exists = true;
+  file.Device = info.st_dev;
+  file.Inode = info.st_ino;
+  file.Mode = info.st_mode;
+  file.Links = info.st_nlink;
+  file.Size = std::uint64_t(info.st_size);
+  file.ModifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  file.ChangedNs = std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+  if (!S_ISREG(info.st_mode)) return file;
+  // FNV-1a over the bytes.
+  std::uint64_t hash = 14695981039346656037ULL;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<unsigned char> buffer(Chunk);
+  for (ssize_t got; fd >= 0 && (got = read(fd, buffer.data(), buffer.size())) > 0;) {
+    for (ssize_t i = 0; i < got; ++i) hash = (hash ^ buffer[std::size_t(i)]) * 1099511628211ULL;
+  }
+  if (fd >= 0) close(fd);
+  file.Hash = hash;
+  return file;
+}
+
+std::string Describe(const FileSnapshot& file) {
+  if (!file.Exists) return "(no file)";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%o", unsigned(file.Mode));
+  return "inode " + std::to_string(file.Inode) + ", mode " + mode + ", " +
+         std::to_string(file.Links) + " links, " + std::to_string(file.Size) + " bytes, hash " +
+         std::to_string(file.Hash) + ", modified " + std::to_string(file.ModifiedNs) +
+         " ns, changed " + std::to_string(file.ChangedNs) + " ns";
+}
+
+void AgeFile(const std::string& path) {
+  const struct timespec times[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+}  // namespace obxtodxf

@@ -1,0 +1,96 @@
+#ifndef OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
+#define OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
+
+// The built program run as a child process on files in a temporary folder,
+// with its console, its exit status and its peak memory.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace obxtodxf {
+
+// A fresh folder under the test framework's temporary folder, removed with
+// everything in it (read-only parts included) at the end of its scope.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+struct ChildOptions {
+  std::string Folder;    // the child's working directory
+  std::string Argument;  // the base name
+  // When started as root, the child runs as the user nobody, for whom file
+  // permissions count.
+  bool WithoutRoot = false;
+  // Called while the child has finished pass 1 and waits to write "Pass 2 ",
+  // before it opens the plot file again. Needs the console text that comes
+  // before "Pass 2 " (that of a run in memory on the same bytes).
+  std::function<void()> BetweenPasses;
+  std::string ConsoleBeforePassTwo;
+  // SIGINT goes to the child as soon as its console holds this text.
+  std::string InterruptAfter;
+  // The program is started by the small memory probe, so that its peak memory
+  // is its own and not that of the test process it was forked from.
+  bool MeasuredAlone = false;
+};
+
+struct ChildResult {
+  int Status = -1;      // the exit status, or 128 + the signal that ended it
+  std::string Console;  // all the child wrote to standard output
+  long PeakKiB = 0;     // its peak resident memory: its own only when MeasuredAlone
+  std::string Failure;  // what went wrong in running it, if anything
+};
+
+// The options of a plain run in `folder` on the base name `argument`.
+ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument);
+ChildResult RunChild(const ChildOptions& options);
+
+// Writes `head`, then `count` copies of `fill`, then `tail`, streamed.
+void WriteFilled(const std::string& path, std::string_view head, std::string_view fill,
+                 std::uint64_t count, std::string_view tail);
+void WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::string& path);
+
+// "" when the file holds exactly `head`, `count` copies of `fill` and
+// `tail`; otherwise where it differs. Streams the file.
+std::string CompareFilled(const std::string& path, std::string_view head, std::string_view fill,
+                          std::uint64_t count, std::string_view tail);
+
+// What a run must never change in a file it was not asked to write. The access
+// time is left out: reading a file may move it, by the file system's rules.
+struct FileSnapshot {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  mode_t Mode = 0;
+  std::uint64_t Links = 0;
+  std::uint64_t Size = 0;
+  std::int64_t ModifiedNs = 0;
+  std::int64_t ChangedNs = 0;
+  std::uint64_t Hash = 0;  // of the bytes
+
+  bool operator==(const FileSnapshot&) const = default;
+};
+FileSnapshot SnapshotOf(const std::string& path);
+std::string Describe(const FileSnapshot& file);
+
+// Sets both times of a file to a moment long past, so that any later write
+// shows in them whatever the clock's grain.
+void AgeFile(const std::string& path);
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
