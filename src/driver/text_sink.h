@@ -14,9 +14,10 @@ namespace obxtodxf {
 // never check a write: a failed one sets Failed and every later write is
 // dropped, so the driver looks at the flag between commands and at close.
 struct TextSink {
-  // 1 MiB: the kernel takes a DXF file in writes of that size with half the
-  // system time that writes of 64 KiB cost.
-  static constexpr std::size_t Capacity = std::size_t(1) << 20;
+  // 256 KiB: the kernel takes a DXF file in writes of that size with a fifth
+  // less system time than in writes of 64 KiB, and the text still goes out
+  // well before each 64 KiB of the plot that the console's dots stand for.
+  static constexpr std::size_t Capacity = std::size_t(1) << 18;
   int Fd = -1;
   bool Failed = false;
   std::size_t Used = 0;
