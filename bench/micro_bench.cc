@@ -75,11 +75,10 @@ std::vector<double> LargeValues() {
 void FormatAll(benchmark::State& state, const std::vector<double>& values) {
   auto sink = std::make_unique<TextSink>();
   for (auto _ : state) {
-    for (double value : values) {
-      // Emptied by hand: a sink in memory would keep everything.
-      if (sink->Used > TextSink::Capacity - MaxRealText) sink->Used = 0;
-      FormatReal(*sink, value, 9, 4);
-    }
+    // Emptied by hand, as a file's sink is by its writes: a sink in memory
+    // would keep everything. The texts of one pass, about 40 KB, fit.
+    sink->Used = 0;
+    for (double value : values) FormatReal(*sink, value, 9, 4);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(values.size()));
