@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "driver/platform.h"
+
 namespace obxtodxf {
 namespace {
 
@@ -29,16 +31,6 @@ constexpr int CannotStart = 127;
 constexpr const char* ProbeResult = ".peak-memory";  // in the child's folder
 constexpr std::size_t Chunk = std::size_t(1) << 20;
 constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitizers
-
-bool WriteWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(std::size_t(put));
-  }
-  return true;
-}
 
 // The child between fork and exec: only calls that are safe there.
 [[noreturn]] void StartChild(const ChildOptions& options, int consoleFd) {
@@ -143,7 +135,7 @@ ChildResult RunChild(const ChildOptions& options) {
       result.Failure = "no pipe small enough to hold the program before pass 2";
     } else {
       filler = std::size_t(capacity) - options.ConsoleBeforePassTwo.size();
-      if (!WriteWhole(fds[1], std::string(filler, '#'))) result.Failure = "no filler";
+      if (!WriteAll(fds[1], std::string(filler, '#'))) result.Failure = "no filler";
     }
   }
   if (!result.Failure.empty()) {
@@ -217,16 +209,16 @@ void WriteFilled(const std::string& path, std::string_view head, std::string_vie
                  std::uint64_t count, std::string_view tail) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0) << "cannot create " << path;
-  bool ok = WriteWhole(fd, head);
+  bool ok = WriteAll(fd, head);
   std::string block;
   std::uint64_t perBlock = fill.empty() ? 0 : std::max<std::uint64_t>(Chunk / fill.size(), 1);
   for (std::uint64_t k = 0; k < std::min(count, perBlock); ++k) block += fill;
   for (std::uint64_t left = count; ok && left > 0;) {
     std::uint64_t copies = std::min(left, perBlock);
-    ok = WriteWhole(fd, std::string_view(block).substr(0, std::size_t(copies * fill.size())));
+    ok = WriteAll(fd, std::string_view(block).substr(0, std::size_t(copies * fill.size())));
     left -= copies;
   }
-  ok = ok && WriteWhole(fd, tail);
+  ok = ok && WriteAll(fd, tail);
   ok = close(fd) == 0 && ok;
   ASSERT_TRUE(ok) << "cannot write " << path;
 }
