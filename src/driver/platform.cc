@@ -114,10 +114,13 @@ int InterruptStatus = 255;
 
 void EndOnInterrupt(int) { _exit(InterruptStatus); }
 
+// Opening with O_NONBLOCK keeps a FIFO from holding the open; once open, the
+// file is read and written as usual.
+void ClearNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+
 }  // namespace
 
 int OpenPlotFile(const std::string& name) {
-  // O_NONBLOCK keeps a FIFO from holding the open; a regular file ignores it.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
@@ -125,7 +128,7 @@ int OpenPlotFile(const std::string& name) {
     close(fd);
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ClearNonBlocking(fd);
   return fd;
 }
 
@@ -135,7 +138,7 @@ int CreateDxfFile(const std::string& name, int plotFd) {
   // reads into a failed open instead of a wait for ever.
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ClearNonBlocking(fd);
   struct stat plot, dxf;
   bool ok = fstat(fd, &dxf) == 0 && fstat(plotFd, &plot) == 0 &&
             !(dxf.st_dev == plot.st_dev && dxf.st_ino == plot.st_ino);

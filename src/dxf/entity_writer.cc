@@ -39,6 +39,8 @@ constexpr auto LineHeads = HeadsOf("LINE");
 constexpr auto ArcHeads = HeadsOf("ARC");
 constexpr auto TextHeads = HeadsOf("TEXT");
 
+// The entry of LayerNameTable a pen draws on: a pen outside 0 to 9 draws on
+// layer "0", and the table is never read outside its entries.
 std::size_t LayerIndex(std::int16_t penNumber) {
   return penNumber >= 0 && penNumber < std::int16_t(LayerNameTable.size()) ? std::size_t(penNumber)
                                                                            : 0;
@@ -90,8 +92,6 @@ constexpr std::array<LabelByte, 256> LabelBytes = [] {
 }();
 
 }  // namespace
-
-std::string_view LayerOf(std::int16_t penNumber) { return LayerNameTable[LayerIndex(penNumber)]; }
 
 void EmitLine(RunState& run, double x1, double y1, double x2, double y2) {
   char* at = Reserve(run.DxfFile, RecordRoom);

@@ -12,9 +12,6 @@ namespace obxtodxf {
 inline constexpr std::array<std::string_view, 10> LayerNameTable = {
     "0", "PEN1", "PEN2", "PEN3", "PEN4", "PEN5", "PEN6", "PEN7", "PEN8", "PEN9"};
 
-// A pen outside 0 to 9 draws on layer "0".
-std::string_view LayerOf(std::int16_t penNumber);
-
 // One entity record each, on the layer of the current pen, counted. The
 // caller has tested PenDown where it matters. Angles are written as they
 // come, never brought into 0 to 360.

@@ -339,9 +339,7 @@ void FormatInteger(TextSink& out, std::int64_t value, int width) {
 }
 
 std::string RealText(double value, int width, int decimals) {
-  // FormatReal's two ways, without a sink of its size.
   char text[MaxRealText];
-  if (width <= MaxPutWidth) return std::string(text, PutReal(text, value, width, decimals));
   char* end = PutReal(text, value, 0, decimals);
   std::string padded(std::size_t(std::max(width - int(end - text), 0)), ' ');
   return padded.append(text, end);

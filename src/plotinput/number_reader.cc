@@ -61,11 +61,8 @@ double ReadNumberSlowly(RunState& run) {
 }
 
 double ReadScaledNumberSlowly(RunState& run) {
-  double value = ReadNumberSlowly(run);
-  // Below 2^52 in size the conversion to an integer truncates toward zero,
-  // and -0.5 comes back as 0, not -0; from 2^52 on every double is whole.
-  // Doubling is exact in binary.
-  return 2 * (std::fabs(value) < 0x1p52 ? double(std::int64_t(value)) : value);
+  // Doubling is exact in binary; adding 0 turns trunc(-0.5) = -0 into 0.
+  return 2 * std::trunc(ReadNumberSlowly(run)) + 0.0;
 }
 
 }  // namespace obxtodxf
