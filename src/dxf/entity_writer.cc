@@ -80,6 +80,47 @@ char* PutCoordinate(char* at, double value, RunState& run) {
   return end;
 }
 
+// A plain run whose DXF text is made from its own bytes: a whole part with
+// no zero in front and at most 4 decimals. Its value is an exact count of
+// 10^-4 units, so the text needs no rounding: the digits, the point and the
+// decimals filled up with zeros.
+bool IsTextRun(const PlainRun& found) {
+  return found.FractionDigits <= 4 && found.WholeDigits != 0 &&
+         (found.Whole[0] != '0' || found.WholeDigits == 1);
+}
+
+// A text run's text, right-aligned in 9: 16 bytes of spaces, the sign, the
+// whole part's bytes as a word from the plot buffer and a word for the point
+// and decimals, each store written over by the next where they meet. Nothing
+// is read back from bytes just written, which would make the processor wait
+// for those stores.
+char* PutRunText(char* at, const PlainRun& found) {
+  bool negative = found.Negative && !PlainRunIsZero(found);  // never -0
+  int length = int(negative) + found.WholeDigits + 5;
+  std::memset(at, ' ', 16);
+  char* digits = at + (length < 9 ? 9 - length : 0);
+  *digits = '-';
+  digits += negative;
+  std::memcpy(digits, found.Whole, 8);  // the plot's own bytes
+  std::uint64_t kept = (std::uint64_t(1) << (8 * found.FractionDigits)) - 1;
+  std::uint64_t decimals = (found.FractionBytes & kept) | (0x30303030 & ~kept);
+  std::uint64_t tail = '.' | (decimals << 8);
+  if constexpr (std::endian::native == std::endian::big) tail = __builtin_bswap64(tail);
+  std::memcpy(digits + found.WholeDigits, &tail, 8);
+  return digits + found.WholeDigits + 5;
+}
+
+// Finds the next pair of PA as two text runs, the second after the first's
+// terminator, whatever that is; consumes them when found.
+bool ReadTextPair(RunState& run, PlainRun& x, PlainRun& y) {
+  ByteSource& source = run.PlotFile;
+  if (source.End - source.Next < 2 * PlainRunRoom) return false;
+  if (!ScanPlainRunAt(source.Next, x) || !IsTextRun(x)) return false;
+  if (!ScanPlainRunAt(x.Terminator + 1, y) || !IsTextRun(y)) return false;
+  ConsumePlainRun(run, y);
+  return true;
+}
+
 // What a label byte becomes in the TEXT record's value line.
 enum class LabelByte : unsigned char { Copied, Space, ShiftOut, ShiftIn, End };
 constexpr std::array<LabelByte, 256> LabelBytes = [] {
@@ -149,12 +190,46 @@ void EmitText(RunState& run) {
 
 void PlotAbsolute(RunState& run) {
   run.LastTerminator = ' ';
+  if (!run.PenDown) {
+    do {
+      double x = ReadNumber(run);
+      double y = ReadNumber(run);
+      run.CurrentPoint = {x, y};
+    } while (run.LastTerminator != ';');
+    return;
+  }
+  // While the pairs are text runs, each LINE is made from the bytes of the
+  // plot: its start from the pair before, which stays in the plot buffer
+  // (nothing is refilled while pairs are found in it).
+  PlainRun lastX, lastY;
+  bool startIsText = false;
   do {
+    PlainRun xRun, yRun;
+    if (ReadTextPair(run, xRun, yRun)) {
+      char* at = Reserve(run.DxfFile, RecordRoom);
+      at = PutHead(at, LineHeads, run.PenNumber);
+      at = startIsText ? PutRunText(at, lastX) : PutCoordinate(at, run.CurrentPoint.X, run);
+      at = PutText(at, "\r\n 20\r\n");
+      at = startIsText ? PutRunText(at, lastY) : PutCoordinate(at, run.CurrentPoint.Y, run);
+      at = PutText(at, "\r\n 11\r\n");
+      at = PutRunText(at, xRun);
+      at = PutText(at, "\r\n 21\r\n");
+      at = PutRunText(at, yRun);
+      Commit(run.DxfFile, PutText(at, "\r\n"));
+      ++run.LineCount;
+      lastX = xRun;
+      lastY = yRun;
+      startIsText = true;
+      continue;
+    }
+    if (startIsText) run.CurrentPoint = {PlainRunValue(lastX), PlainRunValue(lastY)};
+    startIsText = false;
     double x = ReadNumber(run);
     double y = ReadNumber(run);
-    if (run.PenDown) EmitLine(run, run.CurrentPoint.X, run.CurrentPoint.Y, x, y);
+    EmitLine(run, run.CurrentPoint.X, run.CurrentPoint.Y, x, y);
     run.CurrentPoint = {x, y};
   } while (run.LastTerminator != ';');
+  if (startIsText) run.CurrentPoint = {PlainRunValue(lastX), PlainRunValue(lastY)};
 }
 
 void PlotRelative(RunState& run) {

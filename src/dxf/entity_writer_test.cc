@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/number_format.h"
+#include "support/coordinate_texts.h"
 #include "support/run_fixture.h"
 
 namespace obxtodxf {
@@ -80,6 +82,32 @@ TEST(PassTwoDrawing, Records) {
     auto run = PassTwo(c.Bytes);
     EXPECT_EQ(DxfLines(SinkText(run->DxfFile)), c.Entities) << c.Name;
     EXPECT_EQ(SinkText(run->Console), "") << c.Name;
+  }
+}
+
+// Long polylines are read the quick way, pair by pair, while their texts
+// are plain; whatever the way, each coordinate's text is its value's, and
+// the pen is left at the last pair.
+TEST(PassTwoDrawing, EveryCoordinateOfLongPolylines) {
+  CoordinateTexts texts(20261222);
+  for (int command = 0; command < 400; ++command) {
+    std::vector<std::string> pairs = texts.Pairs(1 + command % 40);
+    std::string bytes = "PD;" + PlotAbsoluteCommand(pairs, command % 7 == 3 ? "\r\n" : ";");
+    bytes += "PR1,1;";
+    Lines expected;
+    double x = 0, y = 0;
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+      double toX = CoordinateValue(pairs[i]), toY = CoordinateValue(pairs[i + 1]);
+      expected = Join({expected, LineRecord("0", RealText(x, 9, 4), RealText(y, 9, 4),
+                                            RealText(toX, 9, 4), RealText(toY, 9, 4))});
+      x = toX;
+      y = toY;
+    }
+    expected = Join({expected, LineRecord("0", RealText(x, 9, 4), RealText(y, 9, 4),
+                                          RealText(x + 1, 9, 4), RealText(y + 1, 9, 4))});
+    auto run = PassTwo(bytes);
+    EXPECT_EQ(DxfLines(SinkText(run->DxfFile)), expected) << Visible(bytes);
+    EXPECT_EQ(SinkText(run->Console), "") << Visible(bytes);
   }
 }
 

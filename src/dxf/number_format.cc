@@ -146,7 +146,9 @@ char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
   std::memcpy(at, Spaces, MaxPutWidth);
   char* end = at + std::max(width, length);
   char* point = end - Tail;
-  if (negative) point[-digits - 1] = '-';
+  // The sign's place holds a space when there is none, so that no branch
+  // depends on it; the digits write over it where they reach it.
+  *(negative ? point - digits - 1 : at) = negative ? '-' : ' ';
   if constexpr (Decimals >= 3) {
     StoreWholeDigits(point - digits, whole, digits);
   } else {

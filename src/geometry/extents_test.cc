@@ -5,6 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "support/coordinate_texts.h"
 #include "support/run_fixture.h"
 
 namespace obxtodxf {
@@ -74,6 +79,34 @@ TEST(PassOneExtents, PenPositionInDoubledUnits) {
   RunPassOne(*run);
   EXPECT_EQ(run->PassOnePoint.X, 56);
   EXPECT_EQ(run->PassOnePoint.Y, 40);
+}
+
+// The box of long polylines, read the quick way while their texts are plain:
+// each point in doubled units, truncated, whatever the way.
+TEST(PassOneExtents, EveryPointOfLongPolylines) {
+  CoordinateTexts texts(1987);
+  for (int command = 0; command < 400; ++command) {
+    std::vector<std::string> pairs = texts.Pairs(1 + command % 40);
+    std::string bytes = PlotAbsoluteCommand(pairs, command % 5 == 2 ? "\r\n" : ";") + "PR1,1;";
+    Extents box{32000, 32000, 0, 0};
+    auto include = [&box](double x, double y) {
+      box = {std::min(box.MinX, x), std::min(box.MinY, y), std::max(box.MaxX, x),
+             std::max(box.MaxY, y)};
+    };
+    double x = 0, y = 0;
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+      x = 2 * std::trunc(CoordinateValue(pairs[i])) + 0.0;
+      y = 2 * std::trunc(CoordinateValue(pairs[i + 1])) + 0.0;
+      include(x, y);
+    }
+    include(x + 2, y + 2);
+    auto run = PassOne(bytes);
+    const Extents& got = run->DrawingExtents;
+    EXPECT_EQ(got.MinX, box.MinX / 2) << Visible(bytes);
+    EXPECT_EQ(got.MinY, box.MinY / 2) << Visible(bytes);
+    EXPECT_EQ(got.MaxX, box.MaxX / 2) << Visible(bytes);
+    EXPECT_EQ(got.MaxY, box.MaxY / 2) << Visible(bytes);
+  }
 }
 
 }  // namespace
