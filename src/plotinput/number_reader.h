@@ -29,8 +29,8 @@ inline constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
                                               1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                               1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
 
-inline constexpr std::uint64_t PowersOfTenUpTo7[] = {1,      10,      100,     1000,
-                                                      10000,  100000,  1000000, 10000000};
+inline constexpr std::uint64_t PowersOfTenUpTo7[] = {1,     10,     100,     1000,
+                                                     10000, 100000, 1000000, 10000000};
 
 // The readers for every run: the text collected byte by byte, then converted.
 double ReadNumberSlowly(RunState& run);
@@ -45,8 +45,8 @@ struct PlainRun {
   bool Negative = false;
   int WholeDigits = 0;
   int FractionDigits = 0;
-  std::uint64_t WholeBytes = 0;     // the 8 bytes from the first digit, the first lowest
-  std::uint64_t FractionBytes = 0;  // the 8 bytes after the point, if any
+  std::uint64_t WholeBytes = 0;          // the 8 bytes from the first digit, the first lowest
+  std::uint64_t FractionBytes = 0;       // the 8 bytes after the point, if any
   const unsigned char* Whole = nullptr;  // the first digit before the point
   const unsigned char* Terminator = nullptr;
 };
