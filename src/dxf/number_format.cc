@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -24,6 +25,10 @@
 
 namespace obxtodxf {
 namespace {
+
+// The quick way rounds in doubles and relies on each operation rounding to
+// a double, as SSE2 and every 64-bit target do.
+static_assert(FLT_EVAL_METHOD == 0, "doubles must be computed as doubles");
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -117,6 +122,14 @@ std::uint64_t EightDigits(std::uint64_t v) {
   return x | 0x3030303030303030ULL;
 }
 
+// The four digits of v < 10^4 as the characters in the low half of a word,
+// the first digit lowest: split in halves and then in tens, as EightDigits.
+std::uint64_t FourDigits(std::uint64_t v) {
+  std::uint64_t x = (v / 100) | ((v % 100) << 16);         // 2 + 2 digits
+  std::uint64_t tens = ((x * 103) >> 10) & 0x000F000FULL;  // lane / 10
+  return (tens | ((x - 10 * tens) << 8)) | 0x30303030ULL;
+}
+
 // The `count` digits of v (v < 10^8, count its digit count) at `first`,
 // stored at once; the store runs up to 8 - count bytes past them, for the
 // caller to write over.
@@ -146,9 +159,7 @@ char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
   std::memcpy(at, Spaces, MaxPutWidth);
   char* end = at + std::max(width, length);
   char* point = end - Tail;
-  // The sign's place holds a space when there is none, so that no branch
-  // depends on it; the digits write over it where they reach it.
-  *(negative ? point - digits - 1 : at) = negative ? '-' : ' ';
+  if (negative) point[-digits - 1] = '-';
   if constexpr (Decimals >= 3) {
     StoreWholeDigits(point - digits, whole, digits);
   } else {
@@ -158,6 +169,32 @@ char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
     *point = '.';
     WriteFixedBackward<Decimals>(end, r % Unit);
   }
+  return end;
+}
+
+// PutScaled<4> on a little-endian machine, in fewer steps: the whole part's
+// digits are counted from its eight digit characters rather than from its
+// magnitude, and the point and decimals are one word. R is below 10^11, so
+// the whole part has at most 7 digits. The stores run up to 3 bytes past
+// the end, for the caller to write over.
+char* PutFourDecimals(char* at, std::uint64_t r, bool negative, int width) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return PutScaled<4>(at, r, negative, width);
+  }
+  std::uint64_t whole = r / 10000;
+  std::uint64_t fraction = r - 10000 * whole;
+  std::uint64_t values = EightDigits(whole) ^ 0x3030303030303030ULL;  // digit values
+  int zeros = std::min(std::countr_zero(values | (std::uint64_t(1) << 56)) >> 3, 7);
+  int digits = 8 - zeros;
+  int length = int(negative) + digits + 5;
+  std::memcpy(at, Spaces, MaxPutWidth);
+  char* end = at + std::max(width, length);
+  char* first = end - 5 - digits;
+  if (negative) first[-1] = '-';
+  std::uint64_t text = (values >> (8 * zeros)) | 0x3030303030303030ULL;
+  std::memcpy(first, &text, 8);
+  std::uint64_t tail = '.' | (FourDigits(fraction) << 8);
+  std::memcpy(end - 5, &tail, 8);
   return end;
 }
 
@@ -271,24 +308,10 @@ char* WriteExactReal(char* at, bool negative, std::uint64_t m, int e, int decima
   return WriteExact(at, m, e, decimals);
 }
 
-}  // namespace
-
-char* PutReal(char* at, double value, int width, int decimals) {
-  assert(width <= MaxPutWidth);
-  if (decimals == 4) {
-    // The DXF form, below a million: |value| x 10^4 in doubles is within
-    // 2^-20 of the exact product, so unless its fraction lies near a half,
-    // R is that product rounded, and no 128-bit arithmetic is needed. Near a
-    // half (and for NaN) the exact way below decides.
-    double scaled = std::fabs(value) * 10000.0;
-    if (scaled < 1e10) {
-      auto units = std::uint64_t(std::int64_t(scaled));
-      double fraction = scaled - double(units);  // exact: the whole part is taken off
-      if (fraction < 0.4999 || fraction > 0.5001) {
-        return PutScaled<4>(at, units + (fraction > 0.5), value < 0, width);
-      }
-    }
-  }
+// Every value the quick DXF way below leaves: the 128-bit way, and the
+// exact one. Kept out of PutReal, so that the quick way saves no registers
+// and sets up no frame for the exact way's buffers.
+[[gnu::noinline]] char* PutRealExactly(char* at, double value, int width, int decimals) {
   decimals = std::clamp(decimals, 0, MaxDecimals);
   if (!std::isfinite(value)) value = 0;  // no arithmetic of the program makes one
   bool negative = value < 0;
@@ -317,7 +340,31 @@ char* PutReal(char* at, double value, int width, int decimals) {
   return at + padding + length;
 }
 
-void FormatReal(TextSink& out, double value, int width, int decimals) {
+}  // namespace
+
+char* PutReal(char* at, double value, int width, int decimals) {
+  assert(width <= MaxPutWidth);
+  if (decimals == 4) {
+    // The DXF form, below a million: |value| x 10^4 in doubles is within
+    // 2^-20 of the exact product, so unless its fraction lies near a half,
+    // R is that product rounded, and no 128-bit arithmetic is needed. Near a
+    // half (and for NaN) the ways that follow decide.
+    // Adding and taking off 2^52 rounds the product to a whole number, and
+    // the gap to it is exact.
+    double scaled = std::fabs(value) * 10000.0;
+    if (scaled < 1e10) {
+      double nearest = (scaled + 0x1p52) - 0x1p52;
+      if (std::fabs(scaled - nearest) < 0.4999) {
+        return PutFourDecimals(at, std::uint64_t(std::int64_t(nearest)), value < 0, width);
+      }
+    }
+  }
+  return PutRealExactly(at, value, width, decimals);
+}
+
+// FormatReal when the buffer is short of room or the width is past what
+// PutReal pads.
+[[gnu::noinline]] void FormatRealSlowly(TextSink& out, double value, int width, int decimals) {
   if (width <= MaxPutWidth) {
     Commit(out, PutReal(Reserve(out, MaxRealText), value, width, decimals));
     return;
@@ -326,6 +373,13 @@ void FormatReal(TextSink& out, double value, int width, int decimals) {
   char* end = PutReal(text, value, 0, decimals);
   AppendSpaces(out, width - int(end - text));
   Append(out, std::string_view(text, std::size_t(end - text)));
+}
+
+void FormatReal(TextSink& out, double value, int width, int decimals) {
+  if (width > MaxPutWidth || out.Capacity - out.Used < MaxRealText) {
+    return FormatRealSlowly(out, value, width, decimals);
+  }
+  Commit(out, PutReal(out.Buffer.data() + out.Used, value, width, decimals));
 }
 
 void FormatInteger(TextSink& out, std::int64_t value, int width) {

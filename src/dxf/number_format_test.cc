@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -140,6 +141,7 @@ TEST(FormatReal, AgreesWithTheExactReference) {
   std::uniform_int_distribution<int> decimalsOf(0, 11);
   std::uniform_int_distribution<std::uint64_t> bitsOf;
   std::uniform_int_distribution<int> exponentOf(1023 - 60, 1023 + 70);
+  auto sink = std::make_unique<TextSink>();
   int failures = 0;
   for (int i = 0; i < 2'000'000 && failures < 10; ++i) {
     double value;
@@ -166,9 +168,20 @@ TEST(FormatReal, AgreesWithTheExactReference) {
         break;
       }
     }
-    int decimals = decimalsOf(random);
+    // Every third value in the DXF form, which has quick ways of its own.
+    int decimals = i % 3 == 0 ? 4 : decimalsOf(random);
     std::string expected = ReferenceText(value, 9, decimals);
     std::string actual = RealText(value, 9, decimals);
+    // The same text padded by PutReal itself, as the records are written.
+    sink->Used = 0;
+    FormatReal(*sink, value, 9, decimals);
+    if (std::string_view(sink->Buffer.data(), sink->Used) != actual) {
+      ++failures;
+      ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << " with " << decimals
+                    << " decimals padded in the sink: "
+                    << std::string_view(sink->Buffer.data(), sink->Used) << " instead of "
+                    << actual;
+    }
     if (actual != expected) {
       ++failures;
       ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << " with " << decimals
