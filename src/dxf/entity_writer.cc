@@ -94,7 +94,7 @@ bool IsTextRun(const PlainRun& found) {
 // and decimals, each store written over by the next where they meet. Nothing
 // is read back from bytes just written, which would make the processor wait
 // for those stores.
-char* PutRunText(char* at, const PlainRun& found) {
+[[gnu::always_inline]] inline char* PutRunText(char* at, const PlainRun& found) {
   bool negative = found.Negative && !PlainRunIsZero(found);  // never -0
   int length = int(negative) + found.WholeDigits + 5;
   std::memset(at, ' ', 16);
@@ -103,22 +103,12 @@ char* PutRunText(char* at, const PlainRun& found) {
   digits += negative;
   std::memcpy(digits, found.Whole, 8);  // the plot's own bytes
   std::uint64_t kept = (std::uint64_t(1) << (8 * found.FractionDigits)) - 1;
-  std::uint64_t decimals = (found.FractionBytes & kept) | (0x30303030 & ~kept);
+  std::uint64_t fractionBytes = LoadWord(found.Whole + found.WholeDigits + 1);
+  std::uint64_t decimals = (fractionBytes & kept) | (0x30303030 & ~kept);
   std::uint64_t tail = '.' | (decimals << 8);
   if constexpr (std::endian::native == std::endian::big) tail = __builtin_bswap64(tail);
   std::memcpy(digits + found.WholeDigits, &tail, 8);
   return digits + found.WholeDigits + 5;
-}
-
-// Finds the next pair of PA as two text runs, the second after the first's
-// terminator, whatever that is; consumes them when found.
-bool ReadTextPair(RunState& run, PlainRun& x, PlainRun& y) {
-  ByteSource& source = run.PlotFile;
-  if (source.End - source.Next < 2 * PlainRunRoom) return false;
-  if (!ScanPlainRunAt(source.Next, x) || !IsTextRun(x)) return false;
-  if (!ScanPlainRunAt(x.Terminator + 1, y) || !IsTextRun(y)) return false;
-  ConsumePlainRun(run, y);
-  return true;
 }
 
 // What a label byte becomes in the TEXT record's value line.
@@ -201,13 +191,19 @@ void PlotAbsolute(RunState& run) {
   // While the pairs are text runs, each LINE is made from the bytes of the
   // plot: its start from the pair before, which stays in the plot buffer
   // (nothing is refilled while pairs are found in it).
+  ByteSource& source = run.PlotFile;
+  TextSink& dxf = run.DxfFile;
   PlainRun lastX, lastY;
   bool startIsText = false;
+  unsigned char terminator;
   do {
+    const unsigned char* next = source.Next;
     PlainRun xRun, yRun;
-    if (ReadTextPair(run, xRun, yRun)) {
-      char* at = Reserve(run.DxfFile, RecordRoom);
-      at = PutHead(at, LineHeads, run.PenNumber);
+    if (source.End - next >= 2 * PlainRunRoom && ScanPlainRunAt(next, xRun) && IsTextRun(xRun) &&
+        ScanPlainRunAt(xRun.Terminator + 1, yRun) && IsTextRun(yRun)) {
+      source.Next = yRun.Terminator + 1;
+      terminator = *yRun.Terminator;
+      char* at = PutHead(Reserve(dxf, RecordRoom), LineHeads, run.PenNumber);
       at = startIsText ? PutRunText(at, lastX) : PutCoordinate(at, run.CurrentPoint.X, run);
       at = PutText(at, "\r\n 20\r\n");
       at = startIsText ? PutRunText(at, lastY) : PutCoordinate(at, run.CurrentPoint.Y, run);
@@ -215,7 +211,7 @@ void PlotAbsolute(RunState& run) {
       at = PutRunText(at, xRun);
       at = PutText(at, "\r\n 21\r\n");
       at = PutRunText(at, yRun);
-      Commit(run.DxfFile, PutText(at, "\r\n"));
+      Commit(dxf, PutText(at, "\r\n"));
       ++run.LineCount;
       lastX = xRun;
       lastY = yRun;
@@ -228,7 +224,9 @@ void PlotAbsolute(RunState& run) {
     double y = ReadNumber(run);
     EmitLine(run, run.CurrentPoint.X, run.CurrentPoint.Y, x, y);
     run.CurrentPoint = {x, y};
-  } while (run.LastTerminator != ';');
+    terminator = run.LastTerminator;
+  } while (terminator != ';' && terminator != '\r');
+  run.LastTerminator = ';';
   if (startIsText) run.CurrentPoint = {PlainRunValue(lastX), PlainRunValue(lastY)};
 }
 

@@ -13,23 +13,32 @@ void ResetExtents(RunState& run) {
   run.PassOnePoint = {};
 }
 
-void UpdateExtents(RunState& run) {
-  Extents& box = run.DrawingExtents;
-  const Point& pen = run.PassOnePoint;
-  if (pen.X < box.MinX) box.MinX = pen.X;
-  if (pen.X > box.MaxX) box.MaxX = pen.X;
-  if (pen.Y < box.MinY) box.MinY = pen.Y;
-  if (pen.Y > box.MaxY) box.MaxY = pen.Y;
-}
+void UpdateExtents(RunState& run) { WidenBox(run.DrawingExtents, run.PassOnePoint); }
 
 void TrackAbsolute(RunState& run) {
-  run.LastTerminator = ' ';
+  // Pairs of plain runs are read straight from the plot buffer, the box and
+  // the pen kept in locals until the command ends.
+  ByteSource& source = run.PlotFile;
+  Extents box = run.DrawingExtents;
+  Point pen = run.PassOnePoint;
+  unsigned char terminator;
   do {
-    double x = ReadScaledNumber(run);
-    double y = ReadScaledNumber(run);
-    run.PassOnePoint = {x, y};
-    UpdateExtents(run);
-  } while (run.LastTerminator != ';');
+    PlainRun x, y;
+    if (source.End - source.Next >= 2 * PlainRunRoom && ScanPlainRunAt(source.Next, x) &&
+        ScanPlainRunAt(x.Terminator + 1, y)) {
+      source.Next = y.Terminator + 1;
+      terminator = *y.Terminator;
+      pen = {PlainRunDoubled(x), PlainRunDoubled(y)};
+    } else {
+      pen.X = ReadScaledNumber(run);
+      pen.Y = ReadScaledNumber(run);
+      terminator = run.LastTerminator;
+    }
+    WidenBox(box, pen);
+  } while (terminator != ';' && terminator != '\r');
+  run.LastTerminator = ';';
+  run.DrawingExtents = box;
+  run.PassOnePoint = pen;
 }
 
 void TrackRelative(RunState& run) {

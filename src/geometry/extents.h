@@ -14,6 +14,12 @@ namespace obxtodxf {
 void ResetExtents(RunState& run);
 
 // Widens the box to hold the pass-1 pen: four independent strict tests.
+inline void WidenBox(Extents& box, const Point& pen) {
+  if (pen.X < box.MinX) box.MinX = pen.X;
+  if (pen.X > box.MaxX) box.MaxX = pen.X;
+  if (pen.Y < box.MinY) box.MinY = pen.Y;
+  if (pen.Y > box.MaxY) box.MaxY = pen.Y;
+}
 void UpdateExtents(RunState& run);
 
 // PA, PR and LB in pass 1. The pair loops stop only when the terminator of
