@@ -201,7 +201,7 @@ char* PutFourDecimals(char* at, std::uint64_t r, bool negative, int width) {
 using ScaledWriter = char* (*)(char* at, std::uint64_t r, bool negative, int width);
 template <std::size_t... D>
 constexpr std::array<ScaledWriter, sizeof...(D)> ScaledWritersFor(std::index_sequence<D...>) {
-  return {PutScaled<int(D)>...};
+  return {(D == 4 ? PutFourDecimals : PutScaled<int(D)>)...};
 }
 constexpr auto ScaledWriters = ScaledWritersFor(std::make_index_sequence<MaxDecimals + 1>());
 
@@ -346,11 +346,10 @@ char* PutReal(char* at, double value, int width, int decimals) {
   assert(width <= MaxPutWidth);
   if (decimals == 4) {
     // The DXF form, below a million: |value| x 10^4 in doubles is within
-    // 2^-20 of the exact product, so unless its fraction lies near a half,
-    // R is that product rounded, and no 128-bit arithmetic is needed. Near a
-    // half (and for NaN) the ways that follow decide.
-    // Adding and taking off 2^52 rounds the product to a whole number, and
-    // the gap to it is exact.
+    // 2^-20 of the exact product, so unless it lies near a half, R is that
+    // product rounded, and no 128-bit arithmetic is needed. Adding and
+    // taking off 2^52 rounds it to a whole number, and the gap to that is
+    // exact. Near a half (and for NaN) the ways that follow decide.
     double scaled = std::fabs(value) * 10000.0;
     if (scaled < 1e10) {
       double nearest = (scaled + 0x1p52) - 0x1p52;

@@ -29,6 +29,7 @@ inline constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
                                               1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                               1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
 
+// The scales of a plain run's decimals.
 inline constexpr std::uint64_t PowersOfTenUpTo7[] = {1,     10,     100,     1000,
                                                      10000, 100000, 1000000, 10000000};
 
@@ -63,8 +64,9 @@ inline std::uint64_t LoadWord(const unsigned char* p) {
 inline constexpr std::ptrdiff_t PlainRunRoom = 24;
 
 // Finds a plain run at p, which has PlainRunRoom bytes after it; false when
-// the run there is not plain. Byte by byte: drivers write coordinates of
-// much the same length, so the loops' ends are foreseen by the processor.
+// the run there is not plain. Byte by byte, which measured faster than a
+// word at a time: the coordinates of a drawing have much the same length,
+// so the processor foresees where each loop ends.
 inline bool ScanPlainRunAt(const unsigned char* p, PlainRun& found) {
   found.Negative = *p == '-';
   p += *p == '-' || *p == '+';
