@@ -191,18 +191,13 @@ void PlotAbsolute(RunState& run) {
   // While the pairs are text runs, each LINE is made from the bytes of the
   // plot: its start from the pair before, which stays in the plot buffer
   // (nothing is refilled while pairs are found in it).
-  ByteSource& source = run.PlotFile;
   TextSink& dxf = run.DxfFile;
   PlainRun lastX, lastY;
   bool startIsText = false;
-  unsigned char terminator;
   do {
-    const unsigned char* next = source.Next;
     PlainRun xRun, yRun;
-    if (source.End - next >= 2 * PlainRunRoom && ScanPlainRunAt(next, xRun) && IsTextRun(xRun) &&
-        ScanPlainRunAt(xRun.Terminator + 1, yRun) && IsTextRun(yRun)) {
-      source.Next = yRun.Terminator + 1;
-      terminator = *yRun.Terminator;
+    if (ScanPlainPair(run.PlotFile, xRun, yRun) && IsTextRun(xRun) && IsTextRun(yRun)) {
+      ConsumePlainRun(run, yRun);
       char* at = PutHead(Reserve(dxf, RecordRoom), LineHeads, run.PenNumber);
       at = startIsText ? PutRunText(at, lastX) : PutCoordinate(at, run.CurrentPoint.X, run);
       at = PutText(at, "\r\n 20\r\n");
@@ -224,9 +219,7 @@ void PlotAbsolute(RunState& run) {
     double y = ReadNumber(run);
     EmitLine(run, run.CurrentPoint.X, run.CurrentPoint.Y, x, y);
     run.CurrentPoint = {x, y};
-    terminator = run.LastTerminator;
-  } while (terminator != ';' && terminator != '\r');
-  run.LastTerminator = ';';
+  } while (run.LastTerminator != ';');
   if (startIsText) run.CurrentPoint = {PlainRunValue(lastX), PlainRunValue(lastY)};
 }
 

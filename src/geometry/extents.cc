@@ -18,25 +18,19 @@ void UpdateExtents(RunState& run) { WidenBox(run.DrawingExtents, run.PassOnePoin
 void TrackAbsolute(RunState& run) {
   // Pairs of plain runs are read straight from the plot buffer, the box and
   // the pen kept in locals until the command ends.
-  ByteSource& source = run.PlotFile;
   Extents box = run.DrawingExtents;
   Point pen = run.PassOnePoint;
-  unsigned char terminator;
   do {
     PlainRun x, y;
-    if (source.End - source.Next >= 2 * PlainRunRoom && ScanPlainRunAt(source.Next, x) &&
-        ScanPlainRunAt(x.Terminator + 1, y)) {
-      source.Next = y.Terminator + 1;
-      terminator = *y.Terminator;
+    if (ScanPlainPair(run.PlotFile, x, y)) {
+      ConsumePlainRun(run, y);
       pen = {PlainRunDoubled(x), PlainRunDoubled(y)};
     } else {
       pen.X = ReadScaledNumber(run);
       pen.Y = ReadScaledNumber(run);
-      terminator = run.LastTerminator;
     }
     WidenBox(box, pen);
-  } while (terminator != ';' && terminator != '\r');
-  run.LastTerminator = ';';
+  } while (run.LastTerminator != ';');
   run.DrawingExtents = box;
   run.PassOnePoint = pen;
 }

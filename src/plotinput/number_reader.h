@@ -99,6 +99,13 @@ inline bool ScanPlainRun(const ByteSource& source, PlainRun& found) {
   return source.End - source.Next >= PlainRunRoom && ScanPlainRunAt(source.Next, found);
 }
 
+// Finds a pair of parameters at the read position as two plain runs, the
+// second after the first's terminator, whatever that is; reads nothing.
+inline bool ScanPlainPair(const ByteSource& source, PlainRun& x, PlainRun& y) {
+  return source.End - source.Next >= 2 * PlainRunRoom && ScanPlainRunAt(source.Next, x) &&
+         ScanPlainRunAt(x.Terminator + 1, y);
+}
+
 // True when every digit is a zero, and so the value is 0 whatever the sign.
 inline bool PlainRunIsZero(const PlainRun& found) {
   return (found.WholePart | found.Fraction) == 0;
