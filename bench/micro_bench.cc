@@ -118,36 +118,29 @@ void BM_ReadNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadNumber);
 
-// Each pass alone over a 1 MB plot: pass 1 follows the pen for the box,
-// pass 2 writes the records to memory, let go after each run.
-void BM_PassOne(benchmark::State& state) {
+// Each pass alone over a 1 MB plot, from the state a conversion starts it
+// in: pass 1 follows the pen for the box, pass 2 writes the records to
+// memory, let go after each run.
+void RunPassAlone(benchmark::State& state, void (*pass)(RunState&)) {
   const std::string plot = MakePlot(1000 * 1000, 1, false);
   auto run = std::make_unique<RunState>();
   for (auto _ : state) {
     StartMemoryBytes(run->PlotFile, plot);
     run->Console.Used = 0;
     ResetExtents(*run);
-    RunPassOne(*run);
+    run->PenDown = false;
+    run->CurrentPoint = {};
+    pass(*run);
+    run->DxfFile.Memory.clear();
     benchmark::DoNotOptimize(run->DrawingExtents);
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(plot.size()));
 }
+
+void BM_PassOne(benchmark::State& state) { RunPassAlone(state, RunPassOne); }
 BENCHMARK(BM_PassOne)->Unit(benchmark::kMillisecond);
 
-void BM_PassTwo(benchmark::State& state) {
-  const std::string plot = MakePlot(1000 * 1000, 1, false);
-  auto run = std::make_unique<RunState>();
-  for (auto _ : state) {
-    StartMemoryBytes(run->PlotFile, plot);
-    run->Console.Used = 0;
-    run->PenDown = false;
-    run->CurrentPoint = {};
-    RunPassTwo(*run);
-    run->DxfFile.Memory.clear();
-    benchmark::DoNotOptimize(run->LineCount);
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(plot.size()));
-}
+void BM_PassTwo(benchmark::State& state) { RunPassAlone(state, RunPassTwo); }
 BENCHMARK(BM_PassTwo)->Unit(benchmark::kMillisecond);
 
 // Both passes over a 1 MB plot, the DXF text going to memory.

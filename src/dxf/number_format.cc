@@ -122,14 +122,6 @@ std::uint64_t EightDigits(std::uint64_t v) {
   return x | 0x3030303030303030ULL;
 }
 
-// The four digits of v < 10^4 as the characters in the low half of a word,
-// the first digit lowest: split in halves and then in tens, as EightDigits.
-std::uint64_t FourDigits(std::uint64_t v) {
-  std::uint64_t x = (v / 100) | ((v % 100) << 16);         // 2 + 2 digits
-  std::uint64_t tens = ((x * 103) >> 10) & 0x000F000FULL;  // lane / 10
-  return (tens | ((x - 10 * tens) << 8)) | 0x30303030ULL;
-}
-
 // The `count` digits of v (v < 10^8, count its digit count) at `first`,
 // stored at once; the store runs up to 8 - count bytes past them, for the
 // caller to write over.
@@ -172,36 +164,10 @@ char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
   return end;
 }
 
-// PutScaled<4> on a little-endian machine, in fewer steps: the whole part's
-// digits are counted from its eight digit characters rather than from its
-// magnitude, and the point and decimals are one word. R is below 10^11, so
-// the whole part has at most 7 digits. The stores run up to 3 bytes past
-// the end, for the caller to write over.
-char* PutFourDecimals(char* at, std::uint64_t r, bool negative, int width) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return PutScaled<4>(at, r, negative, width);
-  }
-  std::uint64_t whole = r / 10000;
-  std::uint64_t fraction = r - 10000 * whole;
-  std::uint64_t values = EightDigits(whole) ^ 0x3030303030303030ULL;  // digit values
-  int zeros = std::min(std::countr_zero(values | (std::uint64_t(1) << 56)) >> 3, 7);
-  int digits = 8 - zeros;
-  int length = int(negative) + digits + 5;
-  std::memcpy(at, Spaces, MaxPutWidth);
-  char* end = at + std::max(width, length);
-  char* first = end - 5 - digits;
-  if (negative) first[-1] = '-';
-  std::uint64_t text = (values >> (8 * zeros)) | 0x3030303030303030ULL;
-  std::memcpy(first, &text, 8);
-  std::uint64_t tail = '.' | (FourDigits(fraction) << 8);
-  std::memcpy(end - 5, &tail, 8);
-  return end;
-}
-
 using ScaledWriter = char* (*)(char* at, std::uint64_t r, bool negative, int width);
 template <std::size_t... D>
 constexpr std::array<ScaledWriter, sizeof...(D)> ScaledWritersFor(std::index_sequence<D...>) {
-  return {(D == 4 ? PutFourDecimals : PutScaled<int(D)>)...};
+  return {PutScaled<int(D)>...};
 }
 constexpr auto ScaledWriters = ScaledWritersFor(std::make_index_sequence<MaxDecimals + 1>());
 
@@ -354,7 +320,7 @@ char* PutReal(char* at, double value, int width, int decimals) {
     if (scaled < 1e10) {
       double nearest = (scaled + 0x1p52) - 0x1p52;
       if (std::fabs(scaled - nearest) < 0.4999) {
-        return PutFourDecimals(at, std::uint64_t(std::int64_t(nearest)), value < 0, width);
+        return PutScaled<4>(at, std::uint64_t(std::int64_t(nearest)), value < 0, width);
       }
     }
   }

@@ -63,6 +63,17 @@ inline std::uint64_t LoadWord(const unsigned char* p) {
 // digits, a terminator, and the words read past them.
 inline constexpr std::ptrdiff_t PlainRunRoom = 24;
 
+// Reads the digits from p on, at most 8, into `number`; returns where they
+// end.
+inline const unsigned char* ReadDigits(const unsigned char* p, std::uint64_t& number) {
+  number = 0;
+  unsigned digit;
+  for (const unsigned char* limit = p + 8; p < limit && (digit = unsigned(*p) - '0') <= 9; ++p) {
+    number = number * 10 + digit;
+  }
+  return p;
+}
+
 // Finds a plain run at p, which has PlainRunRoom bytes after it; false when
 // the run there is not plain. Byte by byte, which measured faster than a
 // word at a time: the coordinates of a drawing have much the same length,
@@ -71,23 +82,14 @@ inline bool ScanPlainRunAt(const unsigned char* p, PlainRun& found) {
   found.Negative = *p == '-';
   p += *p == '-' || *p == '+';
   found.Whole = p;
-  std::uint64_t number = 0;
-  unsigned digit;
-  for (const unsigned char* limit = p + 8; p < limit && (digit = unsigned(*p) - '0') <= 9; ++p) {
-    number = number * 10 + digit;
-  }
+  p = ReadDigits(p, found.WholePart);
   found.WholeDigits = int(p - found.Whole);
-  found.WholePart = number;
   found.FractionDigits = 0;
   found.Fraction = 0;
   if (*p == '.') {
-    const unsigned char* first = ++p;
-    number = 0;
-    for (const unsigned char* limit = p + 8; p < limit && (digit = unsigned(*p) - '0') <= 9; ++p) {
-      number = number * 10 + digit;
-    }
+    const unsigned char* first = p + 1;
+    p = ReadDigits(first, found.Fraction);
     found.FractionDigits = int(p - first);
-    found.Fraction = number;
   }
   found.Terminator = p;
   return found.WholeDigits < 8 && found.FractionDigits < 8 && !NumberCharSet[*p];

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view HeaderVariables[] = {"$EXTMAX", "$EXTMIN", "$LIMMAX", "$LIMMIN"};
 
+// The frame is written out here again rather than taken from the frame
+// writer, so that a fault there cannot pass as the expected text.
+//
 // Lines 29 to 62 of the frame: the end of the HEADER, the line-type table and
 // the head of the layer table.
 constexpr std::string_view TablesHead =
