@@ -117,8 +117,9 @@ void ClosePlotFile(RunState& run) {
   run.PlotFile.Fd = -1;
 }
 
-// Both passes, from the open files to the summary.
-int RunPasses(RunState& run) {
+// Both passes, from the open files to the summary. A DXF written as a new
+// file (`output`) takes its name before the summary claims it complete.
+int RunPasses(RunState& run, OutputFile* output) {
   ResetExtents(run);
   Say(run, "Pass 1 ");
   RunPassOne(run);
@@ -145,7 +146,7 @@ int RunPasses(RunState& run) {
   }
   WriteDxfEpilogue(run);
   ClosePlotFile(run);
-  if (!CloseSink(run.DxfFile)) {
+  if (!CloseSink(run.DxfFile) || (output && !ReplaceWithOutput(*output))) {
     SayAboutFile(run, "Error writing ", ".DXF");
     return ExitFileFailure;
   }
@@ -189,16 +190,19 @@ int ConversionRun(RunState& run, std::string_view baseName) {
     return ExitFileFailure;
   }
   StartFileBytes(run.PlotFile, plotFd);
-  int dxfFd = CreateDxfFile(run.BaseName + ".dxf", plotFd);
+  OutputFile output;
+  int dxfFd = CreateOutputFile(output, run.BaseName + ".dxf", plotFd);
   if (dxfFd < 0) {
     SayAboutFile(run, "Error creating ", ".DXF");
     ClosePlotFile(run);
     return ExitFileFailure;
   }
   run.DxfFile.Fd = dxfFd;
-  int status = RunPasses(run);
+  int status = RunPasses(run, &output);
   ClosePlotFile(run);
   if (run.DxfFile.Fd >= 0) CloseSink(run.DxfFile);
+  // A run that failed leaves the earlier DXF as it was.
+  if (status != ExitConverted) DiscardOutput(output);
   return status;
 }
 
@@ -206,7 +210,7 @@ int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plot
   run.BaseName = baseName;
   StartMemoryBytes(run.PlotFile, plotBytes);
   run.DxfFile.Fd = -1;
-  return RunPasses(run);
+  return RunPasses(run, nullptr);
 }
 
 }  // namespace obxtodxf

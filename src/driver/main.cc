@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   using namespace obxtodxf;
-  PrepareProcess(ExitInterrupted);
+  PrepareProcess(ExitInterrupted, ExitFileFailure);
   // Not zeroed: the buffers are written before they are read.
   auto run = std::make_unique_for_overwrite<RunState>();
   run->Console.Fd = 1;

@@ -4,23 +4,104 @@
 
 #include "driver/platform.h"
 
-#ifdef _WIN32
-
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-
-#include <climits>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace obxtodxf {
 namespace {
 
 int InterruptStatus = 255;
+int FailureStatus = 1;
+
+// The new output files that an interruption must remove. The names belong to
+// their OutputFile; they are reached here without a lock, so that a signal
+// handler (on Windows, the console's handler thread) may read them at any
+// moment.
+constexpr int PendingSlots = 64;
+std::atomic<const char*> PendingFiles[PendingSlots];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+void AddPending(const char* name) {
+  for (std::atomic<const char*>& slot : PendingFiles) {
+    const char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, name)) return;
+  }
+}
+
+void DropPending(const char* name) {
+  for (std::atomic<const char*>& slot : PendingFiles) {
+    const char* held = name;
+    slot.compare_exchange_strong(held, nullptr);
+  }
+}
+
+// The name's folder with its separator; "" for a name without one.
+std::string FolderOf(const std::string& name, const char* separators) {
+  std::size_t end = name.find_last_of(separators);
+  return end == name.npos ? std::string() : name.substr(0, end + 1);
+}
+
+// A name in `folder` that nobody can foresee, made of 64 random bits. It
+// does not end in ".dxf", so that nothing takes an unfinished file for a
+// drawing.
+std::string NewNameIn(const std::string& folder, std::uint64_t random) {
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = folder + ".obxtodxf-";
+  for (int k = 0; k < 12; ++k, random /= 36) name += Letters[random % 36];
+  return name + ".tmp";
+}
+
+// A name that another run has just taken is passed over.
+constexpr int NewNameTries = 100;
+
+constexpr std::string_view OutOfMemory = "Out of memory\r\n";
+
+}  // namespace
+}  // namespace obxtodxf
+
+#ifdef _WIN32
+
+#define _CRT_RAND_S  // rand_s, from the system's random source
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#include <windows.h>
+
+#include <climits>
+
+namespace obxtodxf {
+namespace {
+
+void RemovePendingFiles() {
+  for (std::atomic<const char*>& slot : PendingFiles) {
+    if (const char* name = slot.load()) DeleteFileA(name);
+  }
+}
 
 BOOL WINAPI EndOnInterrupt(DWORD event) {
+  RemovePendingFiles();
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   ExitProcess(UINT(InterruptStatus));
+}
+
+void EndOnAllocationFailure() {
+  RemovePendingFiles();
+  DWORD put;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), OutOfMemory.data(), DWORD(OutOfMemory.size()), &put,
+            nullptr);
+  ExitProcess(UINT(FailureStatus));
+}
+
+std::uint64_t RandomBits() {
+  unsigned int high = 0, low = 0;
+  if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return std::uint64_t(now.QuadPart) * 0x9E3779B97F4A7C15u ^ GetCurrentProcessId();
+  }
+  return std::uint64_t(high) << 32 | low;
 }
 
 // Gives a handle to a C runtime descriptor in binary mode; -1 if that fails.
@@ -33,8 +114,16 @@ int AdoptHandle(HANDLE file, int flags) {
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 // Shared for reading, writing and deletion, as an open file is on POSIX: the
-// identity check below, not a sharing violation, keeps the two files apart.
+// identity check below, not a sharing violation, keeps the two files apart,
+// and an interruption can remove a new file that is still open.
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION one, other;
+  return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
 
 }  // namespace
 
@@ -53,26 +142,53 @@ int OpenPlotFile(const std::string& name) {
   return AdoptHandle(file, _O_RDONLY);
 }
 
-int CreateDxfFile(const std::string& name, int plotFd) {
-  // OPEN_ALWAYS creates the file or opens it as it is: it is emptied only
-  // once its volume and file index show that it is not the plot file.
-  HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
-  bool ok = true;
-  if (GetFileType(file) == FILE_TYPE_DISK) {
-    BY_HANDLE_FILE_INFORMATION dxf, plot;
-    ok = GetFileInformationByHandle(file, &dxf) &&
-         GetFileInformationByHandle(HandleOf(plotFd), &plot) &&
-         !(dxf.dwVolumeSerialNumber == plot.dwVolumeSerialNumber &&
-           dxf.nFileIndexHigh == plot.nFileIndexHigh && dxf.nFileIndexLow == plot.nFileIndexLow);
-    if (ok) ok = SetEndOfFile(file) != 0;  // at the first byte, just opened
+int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
+  file = {name, ""};
+  // An existing file is opened for writing first: one that may not be
+  // written, or that is the plot file, is refused before anything is made.
+  HANDLE existing = CreateFileA(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return -1;
+  } else if (GetFileType(existing) != FILE_TYPE_DISK) {
+    return AdoptHandle(existing, _O_WRONLY);
+  } else {
+    bool plot = SameFile(existing, HandleOf(plotFd));
+    CloseHandle(existing);
+    if (plot) return -1;
   }
-  if (!ok) {
-    CloseHandle(file);
-    return -1;
+  const std::string folder = FolderOf(name, "/\\:");
+  for (int attempt = 0; attempt < NewNameTries; ++attempt) {
+    file.NewName = NewNameIn(folder, RandomBits());
+    HANDLE made = CreateFileA(file.NewName.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made != INVALID_HANDLE_VALUE) {
+      AddPending(file.NewName.c_str());
+      int fd = AdoptHandle(made, _O_WRONLY);
+      if (fd < 0) DiscardOutput(file);
+      return fd;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  return AdoptHandle(file, _O_WRONLY);
+  file.NewName.clear();
+  return -1;
+}
+
+bool ReplaceWithOutput(OutputFile& file) {
+  if (file.NewName.empty()) return true;
+  bool replaced =
+      MoveFileExA(file.NewName.c_str(), file.Name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!replaced) DeleteFileA(file.NewName.c_str());
+  DropPending(file.NewName.c_str());
+  file.NewName.clear();
+  return replaced;
+}
+
+void DiscardOutput(OutputFile& file) {
+  if (file.NewName.empty()) return;
+  DeleteFileA(file.NewName.c_str());
+  DropPending(file.NewName.c_str());
+  file.NewName.clear();
 }
 
 long ReadSome(int fd, unsigned char* into, std::size_t size) {
@@ -90,9 +206,21 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 bool CloseFile(int fd) { return _close(fd) == 0; }
 
-void PrepareProcess(int interruptStatus) {
+void PrepareProcess(int interruptStatus, int failureStatus) {
   InterruptStatus = interruptStatus;
+  FailureStatus = failureStatus;
+  // A process started without a console handle writes into NUL.
+  for (int fd = 0; fd <= 2; ++fd) {
+    std::intptr_t handle = _get_osfhandle(fd);
+    if (handle != -1 && handle != -2) continue;
+    int null = _open("NUL", _O_RDWR | _O_BINARY);
+    if (null >= 0 && null != fd) {
+      _dup2(null, fd);
+      _close(null);
+    }
+  }
   _setmode(1, _O_BINARY);  // no carriage return before every line feed
+  std::set_new_handler(EndOnAllocationFailure);
   SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
 }
 
@@ -102,7 +230,9 @@ void PrepareProcess(int interruptStatus) {
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,13 +240,102 @@ void PrepareProcess(int interruptStatus) {
 namespace obxtodxf {
 namespace {
 
-int InterruptStatus = 255;
+void RemovePendingFiles() {
+  for (std::atomic<const char*>& slot : PendingFiles) {
+    if (const char* name = slot.load()) unlink(name);
+  }
+}
 
-void EndOnInterrupt(int) { _exit(InterruptStatus); }
+// The signals that end a run: the interruption ends it with its own status,
+// the others by the signal itself, so that the parent sees the real cause.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : EndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+void EndOnSignal(int signal) {
+  RemovePendingFiles();
+  if (signal == SIGINT) _exit(InterruptStatus);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);  // held until it is unblocked here
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  _exit(128 + signal);
+}
+
+void EndOnAllocationFailure() {
+  RemovePendingFiles();
+  ssize_t put = write(1, OutOfMemory.data(), OutOfMemory.size());
+  (void)put;
+  _exit(FailureStatus);
+}
+
+// Keeps the ending signals out while a new file and its place in
+// PendingFiles are made or undone together.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set = EndingSignalSet();
+    sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+std::uint64_t RandomBits() {
+  std::uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == ssize_t(sizeof bits)) return bits;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (std::uint64_t(now.tv_sec) * 1'000'000'007u + std::uint64_t(now.tv_nsec)) *
+             0x9E3779B97F4A7C15u ^
+         std::uint64_t(getpid());
+}
 
 // Opening with O_NONBLOCK keeps a FIFO from holding the open; once open, the
 // file is read and written as usual.
 void ClearNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Where `name` leads through its symbolic links: a link into another folder
+// is kept, and the file at its end replaced. "" for a loop of links.
+std::string EndOfLinks(std::string name) {
+  for (int hop = 0; hop < 40; ++hop) {
+    char target[4096];
+    ssize_t size = readlink(name.c_str(), target, sizeof target);
+    if (size < 0) return name;  // not a link, or nothing there yet
+    if (size == ssize_t(sizeof target)) return "";
+    std::string_view link(target, std::size_t(size));
+    name = link.front() == '/' ? std::string(link) : FolderOf(name, "/") + std::string(link);
+  }
+  return "";
+}
+
+// The new file gets the permission bits of the file it replaces, and its
+// owner and group as far as this user may give them (root all, a member of
+// the group that group); the owner is the one thing allowed to fail.
+bool TakeOverAttributes(int fd, const struct stat& replaced) {
+  bool owned = fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
+               fchown(fd, uid_t(-1), replaced.st_gid) == 0;
+  (void)owned;
+  return fchmod(fd, replaced.st_mode & 0777) == 0;
+}
 
 }  // namespace
 
@@ -132,22 +351,67 @@ int OpenPlotFile(const std::string& name) {
   return fd;
 }
 
-int CreateDxfFile(const std::string& name, int plotFd) {
-  // Opened without O_TRUNC: the file is emptied only once it is known not to
-  // be the plot file under another name. O_NONBLOCK turns a FIFO that nobody
-  // reads into a failed open instead of a wait for ever.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  ClearNonBlocking(fd);
-  struct stat plot, dxf;
-  bool ok = fstat(fd, &dxf) == 0 && fstat(plotFd, &plot) == 0 &&
-            !(dxf.st_dev == plot.st_dev && dxf.st_ino == plot.st_ino);
-  if (ok && S_ISREG(dxf.st_mode)) ok = ftruncate(fd, 0) == 0;
-  if (!ok) {
+int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
+  file = {name, ""};
+  // An existing file is opened for writing first: one that may not be
+  // written, or that is the plot file, is refused before anything is made.
+  // O_NONBLOCK turns a FIFO that nobody reads into a failed open instead of a
+  // wait for ever.
+  struct stat existing = {};
+  int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) return -1;
+  if (fd >= 0) {
+    struct stat plot;
+    bool ok = fstat(fd, &existing) == 0 && fstat(plotFd, &plot) == 0 && !SameFile(existing, plot);
+    if (ok && !S_ISREG(existing.st_mode)) {
+      ClearNonBlocking(fd);
+      return fd;
+    }
     close(fd);
+    if (!ok) return -1;
+  }
+  file.Name = EndOfLinks(name);
+  struct stat target;
+  if (file.Name.empty() ||
+      (fd >= 0 && (stat(file.Name.c_str(), &target) != 0 || !SameFile(target, existing)))) {
     return -1;
   }
-  return fd;
+  const std::string folder = FolderOf(file.Name, "/");
+  SignalsHeld held;
+  for (int attempt = 0; attempt < NewNameTries; ++attempt) {
+    file.NewName = NewNameIn(folder, RandomBits());
+    int made = open(file.NewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (made >= 0) {
+      AddPending(file.NewName.c_str());
+      if (fd >= 0 && !TakeOverAttributes(made, existing)) {
+        close(made);
+        DiscardOutput(file);
+        return -1;
+      }
+      return made;
+    }
+    if (errno != EEXIST) break;
+  }
+  file.NewName.clear();
+  return -1;
+}
+
+bool ReplaceWithOutput(OutputFile& file) {
+  if (file.NewName.empty()) return true;
+  SignalsHeld held;
+  bool replaced = rename(file.NewName.c_str(), file.Name.c_str()) == 0;
+  if (!replaced) unlink(file.NewName.c_str());
+  DropPending(file.NewName.c_str());
+  file.NewName.clear();
+  return replaced;
+}
+
+void DiscardOutput(OutputFile& file) {
+  if (file.NewName.empty()) return;
+  SignalsHeld held;
+  unlink(file.NewName.c_str());
+  DropPending(file.NewName.c_str());
+  file.NewName.clear();
 }
 
 long ReadSome(int fd, unsigned char* into, std::size_t size) {
@@ -169,13 +433,31 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR; }
 
-void PrepareProcess(int interruptStatus) {
+void PrepareProcess(int interruptStatus, int failureStatus) {
   InterruptStatus = interruptStatus;
+  FailureStatus = failureStatus;
+  // A descriptor of 0 to 2 that was closed is opened on /dev/null: otherwise
+  // the plot file or the DXF file would get it, and the console text would
+  // be written into the DXF.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write instead
+  std::set_new_handler(EndOnAllocationFailure);
   struct sigaction action = {};
-  action.sa_handler = EndOnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = EndOnSignal;
+  action.sa_mask = EndingSignalSet();
+  for (int signal : EndingSignals) {
+    struct sigaction before;
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace obxtodxf

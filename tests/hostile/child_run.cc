@@ -37,7 +37,21 @@ constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitize
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // SIGINT must reach the program
-  if (dup2(consoleFd, 1) < 0 || chdir(options.Folder.c_str()) != 0) _exit(CannotPrepare);
+  if (options.InterruptIgnored) signal(options.InterruptSignal, SIG_IGN);
+  // No core file in the folder from a SIGQUIT.
+  struct rlimit noCore = {0, 0};
+  if (setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(CannotPrepare);
+  if (options.FileSizeLimit > 0) {
+    struct rlimit size = {rlim_t(options.FileSizeLimit), rlim_t(options.FileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(CannotPrepare);
+  }
+  if (options.StandardClosed) {
+    close(0);
+    close(1);
+  } else if (dup2(consoleFd, 1) < 0) {
+    _exit(CannotPrepare);
+  }
+  if (chdir(options.Folder.c_str()) != 0) _exit(CannotPrepare);
   if (options.WithoutRoot && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) {
       _exit(CannotPrepare);
@@ -127,9 +141,10 @@ ChildResult RunChild(const ChildOptions& options) {
   // up to a page into a full pipe waits whole.
   bool pausing = bool(options.BetweenPasses);
   bool interrupting = !options.InterruptAfter.empty();
+  bool calling = bool(options.Call);
   int capacity = 0;
   std::size_t filler = 0;
-  if (pausing || interrupting) capacity = fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  if (pausing || interrupting || calling) capacity = fcntl(fds[1], F_SETPIPE_SZ, 4096);
   if (pausing) {
     if (capacity <= int(options.ConsoleBeforePassTwo.size())) {
       result.Failure = "no pipe small enough to hold the program before pass 2";
@@ -165,6 +180,7 @@ ChildResult RunChild(const ChildOptions& options) {
   // for to the signal, the program can write at most one page more into the
   // one-page pipe, so a long run is still under way when it comes.
   bool interrupted = false;
+  bool called = false;
   char buffer[1 << 16];
   auto deadline = std::chrono::steady_clock::now() + TimeLimit;
   for (;;) {
@@ -182,8 +198,12 @@ ChildResult RunChild(const ChildOptions& options) {
     result.Console.append(buffer, std::size_t(got));
     if (interrupting && !interrupted &&
         result.Console.find(options.InterruptAfter) != std::string::npos) {
-      kill(pid, SIGINT);
+      kill(pid, options.InterruptSignal);
       interrupted = true;
+    }
+    if (calling && !called && result.Console.find(options.CallAfter) != std::string::npos) {
+      options.Call();
+      called = true;
     }
   }
   close(fds[0]);
@@ -201,6 +221,9 @@ ChildResult RunChild(const ChildOptions& options) {
   }
   if (interrupting && !interrupted && result.Failure.empty()) {
     result.Failure = "the console never showed the text to interrupt at";
+  }
+  if (calling && !called && result.Failure.empty()) {
+    result.Failure = "the console never showed the text to call at";
   }
   return result;
 }

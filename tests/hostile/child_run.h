@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,8 +41,20 @@ struct ChildOptions {
   // before "Pass 2 " (that of a run in memory on the same bytes).
   std::function<void()> BetweenPasses;
   std::string ConsoleBeforePassTwo;
-  // SIGINT goes to the child as soon as its console holds this text.
+  // InterruptSignal goes to the child as soon as its console holds this text.
   std::string InterruptAfter;
+  int InterruptSignal = SIGINT;
+  // The child starts with InterruptSignal ignored, as a background job of a
+  // shell script does.
+  bool InterruptIgnored = false;
+  // Called once, as soon as the console holds `CallAfter`; the child is held
+  // at its next console write until the call returns.
+  std::string CallAfter;
+  std::function<void()> Call;
+  // The child's file-size limit in bytes; 0 for none.
+  std::uint64_t FileSizeLimit = 0;
+  // The child starts with standard input and output closed: no console.
+  bool StandardClosed = false;
   // The program is started by the small memory probe, so that its peak memory
   // is its own and not that of the test process it was forked from.
   bool MeasuredAlone = false;

@@ -5,14 +5,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostile/child_run.h"
 #include "hostile/run_invariants.h"
@@ -37,6 +42,25 @@ std::string FirstDifference(std::string_view got, std::string_view expected) {
   if (at == got.size() && at == expected.size()) return "";
   return "at byte " + std::to_string(at) + " of " + std::to_string(got.size()) + ", got " +
          Visible(got.substr(at, 40)) + ", expected " + Visible(expected.substr(at, 40));
+}
+
+// The names in a folder, sorted: a run leaves no file of its own beside the DXF.
+std::vector<std::string> Entries(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+// A DXF that an earlier run left, aged so that any write would show.
+FileSnapshot KeepEarlierDxf(const std::string& path) {
+  WriteBytes(path, "an earlier drawing\r\n");
+  AgeFile(path);
+  return SnapshotOf(path);
 }
 
 std::string DxfFrame(const std::string& dxf) {
@@ -118,6 +142,7 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
   TempFolder folder;
   const std::string plotPath = folder / "PLOT.obx";
   WriteBytes(plotPath, Plot);
+  const FileSnapshot earlier = KeepEarlierDxf(folder / "PLOT.dxf");
   const MemoryRunOutput before = ConvertInMemory(Plot);
   FileSnapshot changed;
   ChildOptions options = OptionsFor(folder, "PLOT");
@@ -148,19 +173,19 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
       EXPECT_EQ(run.Status, 1);
       EXPECT_EQ(Visible(run.Console), Visible(ConsoleBeforePassTwo(before.Console) +
                                               "Pass 2  Error reopening PLOT.OBX\r\n"));
-      EXPECT_EQ(dxf, "");
-      EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf").Size, 0u) << "the DXF is created and stays empty";
+      EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf"), earlier) << "the earlier DXF stays";
       break;
     case PassTwoReads::Failure:
       EXPECT_EQ(run.Status, 1);
       EXPECT_EQ(Visible(run.Console), Visible(ConsoleBeforePassTwo(before.Console) +
                                               "Pass 2 Error reading PLOT.OBX\r\n"));
-      EXPECT_NE(dxf.substr(dxf.size() - std::min(dxf.size(), DxfEpilogueText.size())),
-                DxfEpilogueText)
-          << "an unfinished DXF must not end as a complete one";
+      EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf"), earlier) << "the earlier DXF stays";
       break;
   }
   EXPECT_EQ(SnapshotOf(plotPath), changed) << Describe(SnapshotOf(plotPath));
+  for (const std::string& name : Entries(folder)) {
+    EXPECT_TRUE(name == "PLOT.dxf" || name == "PLOT.obx") << "left behind: " << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileFiles, PlotFileBetweenThePasses, ::testing::ValuesIn(ChangeCases),
@@ -183,70 +208,217 @@ TEST(HostileFiles, ReadOnlyOutputFolder) {
   EXPECT_EQ(SnapshotOf(folder / "PLOT.obx"), plot);
 }
 
-TEST(HostileFiles, UnreadablePlotFile) {
+TEST(HostileFiles, UnreadablePlotFileKeepsTheEarlierDxf) {
   TempFolder folder;
   ASSERT_EQ(symlink(UnreadableFile, (folder / "PLOT.obx").c_str()), 0);
+  const FileSnapshot earlier = KeepEarlierDxf(folder / "PLOT.dxf");
   ChildResult run = RunChild(OptionsFor(folder, "PLOT"));
   ASSERT_EQ(run.Failure, "");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Visible(run.Console), Visible("Pass 1 Error reading PLOT.OBX\r\n"));
-  EXPECT_EQ(ReadBytes(folder / "PLOT.dxf"), "");
+  EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf"), earlier);
+  EXPECT_EQ(Entries(folder), (Names{"PLOT.dxf", "PLOT.obx"}));
 }
 
 // One pen-down line after another, far more than the program can work
-// through between the text the test waits for and the interruption.
+// through between the text the test waits for and the signal.
+constexpr std::uint64_t LongLines = 2'000'000;
+
+void WriteLongPlot(const std::string& path) {
+  WriteFilled(path, "PD;", "PA1,1;", LongLines, "");
+  AgeFile(path);
+}
+
+// "" when the file is the whole DXF of the long plot, made in memory from the
+// DXF of one line: the first LINE, then the same LINE from (1, 1) again.
+std::string CompareWithLongDxf(const std::string& path) {
+  const std::string one = ConvertInMemory("PD;PA1,1;").Dxf;
+  const std::string two = ConvertInMemory("PD;PA1,1;PA1,1;").Dxf;
+  const std::string head = one.substr(0, one.size() - DxfEpilogueText.size());
+  const std::string line = two.substr(head.size(), two.size() - one.size());
+  return CompareFilled(path, head, line, LongLines - 1, DxfEpilogueText);
+}
+
 struct InterruptCase {
   std::string_view Name;
   std::string_view WaitFor;
-  bool DxfEmpty;  // interrupted before pass 2 writes anything
+  int Signal;
+  bool Ignored;  // when the program starts
+  int Status;    // 128 + the signal for an end by the signal itself
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* out) { *out << c.Name; }
 
 class Interruption : public ::testing::TestWithParam<InterruptCase> {};
 
-TEST_P(Interruption, EndsAtOnceWithStatus255) {
+TEST_P(Interruption, EndsAtOnceAndKeepsTheEarlierDxf) {
   const InterruptCase& c = GetParam();
   TempFolder folder;
-  WriteFilled(folder / "LONG.obx", "PD;", "PA1,1;", 2'000'000, "");
-  AgeFile(folder / "LONG.obx");
+  WriteLongPlot(folder / "LONG.obx");
   const FileSnapshot plot = SnapshotOf(folder / "LONG.obx");
+  const FileSnapshot earlier = KeepEarlierDxf(folder / "LONG.dxf");
   ChildOptions options = OptionsFor(folder, "LONG");
   options.InterruptAfter = c.WaitFor;
+  options.InterruptSignal = c.Signal;
+  options.InterruptIgnored = c.Ignored;
   ChildResult run = RunChild(options);
   ASSERT_EQ(run.Failure, "");
-  EXPECT_EQ(run.Status, 255);
-  // No message: the console stops among the dots of the pass.
-  const std::string head =
-      c.DxfEmpty ? "Pass 1 "
-                 : "Pass 1 " + std::string(200'000, '.') +
-                       "\r\nDrawing Extents   (      1.0,      1.0)  ->  (      1.0,      1.0)"
-                       "\r\nPass 2 ";
-  EXPECT_EQ(FirstDifference(run.Console.substr(0, head.size()), head), "");
-  EXPECT_EQ(run.Console.find_first_not_of('.', head.size()), run.Console.npos)
-      << Visible(run.Console.substr(head.size(), 100));
-  const std::string dxf = ReadBytes(folder / "LONG.dxf");
-  EXPECT_TRUE(SnapshotOf(folder / "LONG.dxf").Exists);
-  if (c.DxfEmpty) {
-    EXPECT_EQ(dxf.size(), 0u);
+  EXPECT_EQ(run.Status, c.Status);
+  if (c.Ignored) {
+    EXPECT_EQ(CompareWithLongDxf(folder / "LONG.dxf"), "");
   } else {
-    const std::string frame = DxfFrame(ConvertInMemory("PD;PA1,1;").Dxf);
-    EXPECT_EQ(dxf.substr(0, frame.size()), frame);
-    EXPECT_GT(dxf.size(), frame.size());
-    EXPECT_NE(dxf.substr(dxf.size() - std::min(dxf.size(), DxfEpilogueText.size())),
-              DxfEpilogueText)
-        << "the DXF is left unfinished";
+    // No message: the console stops among the dots of the pass.
+    const std::string head =
+        c.WaitFor.starts_with("Pass 1")
+            ? "Pass 1 "
+            : "Pass 1 " + std::string(LongLines / 10, '.') +
+                  "\r\nDrawing Extents   (      1.0,      1.0)  ->  (      1.0,      1.0)"
+                  "\r\nPass 2 ";
+    EXPECT_EQ(FirstDifference(run.Console.substr(0, head.size()), head), "");
+    EXPECT_EQ(run.Console.find_first_not_of('.', head.size()), run.Console.npos)
+        << Visible(run.Console.substr(head.size(), 100));
+    EXPECT_EQ(SnapshotOf(folder / "LONG.dxf"), earlier) << "the earlier DXF stays";
   }
+  EXPECT_EQ(Entries(folder), (Names{"LONG.dxf", "LONG.obx"}));
   EXPECT_EQ(SnapshotOf(folder / "LONG.obx"), plot);
 }
 
 const InterruptCase InterruptCases[] = {
-    {"InPassOne", "Pass 1 .", true},
-    {"InPassTwo", "Pass 2 .", false},
+    {"InPassOne", "Pass 1 .", SIGINT, false, 255},
+    {"InPassTwo", "Pass 2 .", SIGINT, false, 255},
+    {"TerminatedInPassTwo", "Pass 2 .", SIGTERM, false, 128 + SIGTERM},
+    {"HungUpInPassTwo", "Pass 2 .", SIGHUP, false, 128 + SIGHUP},
+    {"QuitInPassTwo", "Pass 2 .", SIGQUIT, false, 128 + SIGQUIT},
+    {"IgnoredInterruption", "Pass 2 .", SIGINT, true, 0},
+    {"IgnoredTermination", "Pass 2 .", SIGTERM, true, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(HostileFiles, Interruption, ::testing::ValuesIn(InterruptCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Two runs on the same name: the second starts while the first writes its
+// DXF, and is interrupted in its own pass 2. The first run's DXF is whole.
+TEST(HostileFiles, InterruptedSecondRunLeavesTheFirstRunsDxfWhole) {
+  TempFolder folder;
+  WriteLongPlot(folder / "LONG.obx");
+  KeepEarlierDxf(folder / "LONG.dxf");
+  ChildResult second;
+  ChildOptions first = OptionsFor(folder, "LONG");
+  first.CallAfter = "Pass 2 .";
+  first.Call = [&] {
+    ChildOptions options = OptionsFor(folder, "LONG");
+    options.InterruptAfter = "Pass 2 .";
+    second = RunChild(options);
+  };
+  ChildResult run = RunChild(first);
+  ASSERT_EQ(run.Failure, "");
+  ASSERT_EQ(second.Failure, "");
+  EXPECT_EQ(second.Status, 255);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(CompareWithLongDxf(folder / "LONG.dxf"), "");
+  EXPECT_EQ(Entries(folder), (Names{"LONG.dxf", "LONG.obx"}));
+}
+
+// A write of the DXF that fails part way, and a DXF that may not be written:
+// the earlier DXF stays as it was, and nothing is left beside it.
+enum class WriteTrouble { FileSizeLimit, FullDisk, ReadOnlyDxf };
+
+struct WriteCase {
+  std::string_view Name;
+  WriteTrouble Trouble;
+  std::string_view ConsoleEnd;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.Name; }
+
+// A small tmpfs on the folder, in a mount namespace of the test's own; taken
+// away before the folder is removed.
+class SmallDisk {
+ public:
+  bool Mount(const std::string& path, std::uint64_t bytes) {
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return false;
+    }
+    std::string size = "size=" + std::to_string(bytes);
+    if (mount("tmpfs", path.c_str(), "tmpfs", 0, size.c_str()) != 0) return false;
+    chmod(path.c_str(), 0755);
+    path_ = path;
+    return true;
+  }
+  ~SmallDisk() {
+    if (!path_.empty()) umount2(path_.c_str(), MNT_DETACH);
+  }
+
+ private:
+  std::string path_;
+};
+
+class FailedWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(FailedWrite, KeepsTheEarlierDxf) {
+  const WriteCase& c = GetParam();
+  TempFolder folder;
+  SmallDisk disk;
+  std::string bytes = "PD;";
+  for (int k = 0; k < 20000; ++k) bytes += "PA1,1;";
+  const MemoryRunOutput expected = ConvertInMemory(bytes);
+  ChildOptions options = OptionsFor(folder, "PLOT");
+  switch (c.Trouble) {
+    case WriteTrouble::FileSizeLimit:
+      options.FileSizeLimit = 40 * 1024;
+      break;
+    case WriteTrouble::FullDisk:
+      // Room for the plot file and the earlier DXF, not for a second DXF.
+      if (!disk.Mount(folder.Path(), bytes.size() + expected.Dxf.size() + (256 << 10))) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+      }
+      break;
+    case WriteTrouble::ReadOnlyDxf:
+      options.WithoutRoot = true;
+      break;
+  }
+  WriteBytes(folder / "PLOT.obx", bytes);
+  // The earlier DXF is the whole drawing, so that the disk holds two of
+  // them only together with the new file.
+  WriteBytes(folder / "PLOT.dxf", expected.Dxf);
+  AgeFile(folder / "PLOT.dxf");
+  if (c.Trouble == WriteTrouble::ReadOnlyDxf) {
+    ASSERT_EQ(chmod((folder / "PLOT.dxf").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+  }
+  const FileSnapshot earlier = SnapshotOf(folder / "PLOT.dxf");
+  ChildResult run = RunChild(options);
+  ASSERT_EQ(run.Failure, "");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_TRUE(run.Console.ends_with(c.ConsoleEnd)) << Visible(run.Console);
+  EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf"), earlier);
+  EXPECT_EQ(Entries(folder), (Names{"PLOT.dxf", "PLOT.obx"}));
+}
+
+const WriteCase WriteCases[] = {
+    {"FileSizeLimit", WriteTrouble::FileSizeLimit, "....Error writing PLOT.DXF\r\n"},
+    {"FullDisk", WriteTrouble::FullDisk, "....Error writing PLOT.DXF\r\n"},
+    // Another owner's file of mode 444: refused before anything is read.
+    {"ReadOnlyDxf", WriteTrouble::ReadOnlyDxf, "Error creating PLOT.DXF\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostileFiles, FailedWrite, ::testing::ValuesIn(WriteCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// With standard input and output closed, neither file may take descriptor 0
+// or 1: the console text would go into the DXF.
+TEST(HostileFiles, ClosedStandardDescriptors) {
+  TempFolder folder;
+  WriteBytes(folder / "PLOT.obx", Plot);
+  ChildOptions options = OptionsFor(folder, "PLOT");
+  options.StandardClosed = true;
+  ChildResult run = RunChild(options);
+  ASSERT_EQ(run.Failure, "");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Console, "");
+  EXPECT_EQ(FirstDifference(ReadBytes(folder / "PLOT.dxf"), ConvertInMemory(Plot).Dxf), "");
+}
 
 // Names and links that reach the plot file another way. `Prepare` makes them
 // in the folder, where PLOT.obx (or data/real.obx behind a link) is the plot.
