@@ -116,7 +116,7 @@ enum class LabelByte : unsigned char { Copied, Space, ShiftOut, ShiftIn, End };
 constexpr std::array<LabelByte, 256> LabelBytes = [] {
   std::array<LabelByte, 256> table{};
   table[3] = LabelByte::End;
-  table['\n'] = table['\r'] = LabelByte::Space;
+  table[0] = table['\n'] = table['\r'] = LabelByte::Space;
   table[14] = LabelByte::ShiftOut;
   table[15] = LabelByte::ShiftIn;
   return table;

@@ -20,7 +20,8 @@ void EmitArc(RunState& run, double centreX, double centreY, double radius, doubl
              double endAngle);
 // LB in pass 2: copies the label up to its ETX into a TEXT record at the pen,
 // whether the pen is up or down. Bytes between SO and SI, carriage returns and
-// line feeds become spaces, so the record's value stays on one line.
+// line feeds become spaces, so the record's value stays on one line; NUL
+// becomes a space too, as DXF readers would end the text there.
 void EmitText(RunState& run);
 
 // PA and PR in pass 2: pairs until the terminator of a pair's second number

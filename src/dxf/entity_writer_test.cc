@@ -13,6 +13,7 @@
 namespace obxtodxf {
 namespace {
 
+using namespace std::string_view_literals;
 using Lines = std::vector<std::string>;
 
 Lines LineRecord(std::string layer, std::string x1, std::string y1, std::string x2,
@@ -70,8 +71,9 @@ TEST(PassTwoDrawing, Records) {
        "LBAB\x0Exy\x0F"
        "C\x03",
        TextRecord("0", Zero, Zero, "AB  C")},
-      {"line breaks inside a label become spaces", "LBone\r\ntwo\rthree\n\x03",
-       TextRecord("0", Zero, Zero, "one  two three ")},
+      {"line breaks and NUL bytes inside a label become spaces",
+       "LBone\r\ntwo\rthree\n\0four\0\0\x03"sv,
+       TextRecord("0", Zero, Zero, "one  two three  four  ")},
       {"control and high bytes are copied", "LB\x01\x1A\xE9;\x03",
        TextRecord("0", Zero, Zero, "\x01\x1A\xE9;")},
       {"a label cut by the end of the data", "LBcut", TextRecord("0", Zero, Zero, "cut")},

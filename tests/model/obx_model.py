@@ -22,6 +22,9 @@ END_BYTE = 26
 ETX = 3
 SHIFT_OUT = 14
 SHIFT_IN = 15
+NUL = 0
+# Label bytes written as a space in the TEXT record's value line.
+LABEL_SPACES = frozenset([NUL, CARRIAGE_RETURN, LINE_FEED])
 
 DEGREES_PER_RADIAN = 57.2958
 
@@ -418,7 +421,7 @@ class ModelRun:
                 shifted = False
             elif b == ETX:
                 break
-            elif shifted or b == CARRIAGE_RETURN or b == LINE_FEED:
+            elif shifted or b in LABEL_SPACES:
                 label.append(SPACE)
             else:
                 label.append(b)

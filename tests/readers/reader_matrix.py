@@ -16,8 +16,11 @@ coordinates, radius and angles to 4 decimals, text height, and the text.
 A reader may change a file's text or drop what the DXF frame leaves to
 it only in the ways that the table in the README describes; those ways
 are written down below, in READER_HABITS, and checked as strictly as the
-rest. A golden case whose run stopped before the end (a NAME.exit that is
-not 0) leaves an unfinished DXF file by design and is skipped with a note.
+rest. The converter writes a NUL byte of a label as a space, so no reader
+may stop or cut a text at one; a text that still holds a NUL byte fails
+the file before any reader sees it. A golden case whose run stopped
+before the end (a NAME.exit that is not 0) leaves an unfinished DXF file
+by design and is skipped with a note.
 """
 
 import argparse
@@ -48,10 +51,8 @@ READER_HABITS = """
 ezdxf   text bytes decoded as code page 1252; the five bytes that 1252 leaves
         undefined (81, 8D, 8F, 90, 9D hexadecimal) kept as lone surrogates
 gdal    text bytes decoded as ISO 8859-1 and cut to 256 bytes; an ARC that
-        sweeps more than 360 degrees read without geometry; a NUL byte in a
-        text stops the reading there, with an error: that entity and every
-        later one are missing
-dxflib  text bytes handed over as they are, cut at a NUL byte; a value line
+        sweeps more than 360 degrees read without geometry
+dxflib  text bytes handed over as they are; a value line
         of 1023 bytes or more is split, so from its entity on nothing is
         checked but that dxflib ends
 """
@@ -226,7 +227,7 @@ def compare_ezdxf(entity, got):
 def compare_dxflib(entity, got):
     problem = compare_values(entity, got)
     if problem is None and entity.kind == "TEXT":
-        if got.text != entity.text.split(b"\0")[0]:
+        if got.text != entity.text:
             problem = "text read as %r, written %r" % (got.text, entity.text)
     return problem
 
@@ -281,6 +282,10 @@ def check(reader, case, args):
     stray = sorted({e.layer for e in entities} - ENTITY_LAYERS)
     if stray:
         return ["entities on layers %s" % ", ".join(stray)]
+    nul = [i + 1 for i, e in enumerate(entities) if b"\0" in e.text]
+    if nul:
+        return ["texts with a NUL byte: %d, the first in entity %d (the converter writes a "
+                "label's NUL as a space)" % (len(nul), nul[0])]
     try:
         status, listed, notes = {"ezdxf": run_ezdxf, "gdal": run_gdal, "dxflib": run_dxflib}[reader](case, args)
     except subprocess.TimeoutExpired:
@@ -288,10 +293,6 @@ def check(reader, case, args):
 
     # Where the reader's habits say it stops reading as written.
     checked, stop_reason = len(entities), None
-    if reader == "gdal":
-        nul = [i for i, e in enumerate(entities) if b"\0" in e.text]
-        if nul:
-            checked, stop_reason = nul[0], "NUL byte"
     if reader == "dxflib":
         long_ = [i for i, e in enumerate(entities) if len(e.text) > DXFLIB_LONGEST_LINE]
         if long_:
@@ -303,11 +304,6 @@ def check(reader, case, args):
             problems.append("the reader failed")
         if len(listed) != len(entities):
             problems.append("read %d entities, the file holds %d" % (len(listed), len(entities)))
-    elif reader == "gdal":
-        if status == 0 or not any(line.startswith("ERROR") for line in notes):
-            problems.append("a text with a NUL byte, and no error from GDAL")
-        if len(listed) != checked:
-            problems.append("read %d entities ahead of the NUL byte, the file holds %d" % (len(listed), checked))
     compare = {"ezdxf": compare_ezdxf, "gdal": compare_gdal, "dxflib": compare_dxflib}[reader]
     for index, (entity, got) in enumerate(zip(entities[:checked], listed)):
         problem = compare(entity, got)
@@ -335,7 +331,7 @@ def habits_seen(reader, entities):
                   "texts with bytes 80 to 9F read as control characters"),
                  (sum(1 for e in entities if e.kind == "ARC" and e.numbers[4] - e.numbers[3] > 360),
                   "arcs over 360 degrees without geometry")],
-        "dxflib": [(sum(1 for t in texts if b"\0" in t), "texts cut at a NUL byte")],
+        "dxflib": [],
     }[reader]
     return ["%d %s" % (n, what) for n, what in count if n]
 
