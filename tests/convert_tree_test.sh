@@ -72,6 +72,17 @@ rm "$tree/plots/a/gone.obx"
 rmdir "$tree/plots/c/locked.dxf"
 "$top/scripts/convert-tree" "$tree/plots" >/dev/null || fail "the repaired tree: status $?"
 
+# A console of many lines: 300000 bytes of ";" are 100000 unknown commands
+# ";;" in pass 2, each skip ending at the third ";". The report takes well
+# under a second; the bound only keeps a slow count from hanging the test.
+mkdir "$tree/semicolons"
+head -c 300000 /dev/zero | tr '\0' ';' >"$tree/semicolons/semicolons.obx"
+status=0
+output=$(timeout 60 "$top/scripts/convert-tree" "$tree/semicolons") || status=$?
+[[ $status -eq 0 ]] || fail "300000 semicolons: status $status, expected 0 (124: not done in 60 s)"
+[[ $output == "converted with unknown commands (100000): $tree/semicolons/semicolons.obx
+converted 1 of 1 plot files; 0 failed" ]] || fail "300000 semicolons: the report '$output'"
+
 # Wrong arguments.
 for args in "" "-j 0 $tree/plots" "$tree/plots/a/road.obx"; do
   status=0
