@@ -98,10 +98,11 @@ TEST(HostileBytes, NulAndHighBytesKeepTheirMeaning) {
     std::string_view PassTwoConsole;  // between "Pass 2 " and the summary
   };
   const Case Cases[] = {
-      // A label copies NUL and high bytes unchanged.
+      // A label copies high bytes unchanged; a NUL, which readers take for
+      // the end of the file or of the text, becomes a space.
       {"LBa\x00z\xFF\x80\x03"sv,
        "  0\r\nTEXT\r\n  8\r\n0\r\n 10\r\n   0.0000\r\n 20\r\n   0.0000\r\n"
-       " 40\r\n6\r\n  1\r\na\x00z\xFF\x80\r\n"sv,
+       " 40\r\n6\r\n  1\r\na z\xFF\x80\r\n"sv,
        ""},
       // A NUL ends a parameter like any byte outside the number characters.
       {"PD;PA1\x00"
