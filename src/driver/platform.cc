@@ -2,6 +2,10 @@
 // the same operations on small integer descriptors, and both write exactly
 // the bytes they are given: no text mode, no locale, no line-end translation.
 
+#ifdef _WIN32
+#define _CRT_RAND_S  // declares rand_s, from the system's random source
+#endif
+
 #include "driver/platform.h"
 
 #include <atomic>
@@ -63,7 +67,6 @@ constexpr std::string_view OutOfMemory = "Out of memory\r\n";
 
 #ifdef _WIN32
 
-#define _CRT_RAND_S  // rand_s, from the system's random source
 #include <fcntl.h>
 #include <io.h>
 #include <stdlib.h>
