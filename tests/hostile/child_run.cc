@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver/platform.h"
@@ -41,9 +42,10 @@ constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitize
   // No core file in the folder from a SIGQUIT.
   struct rlimit noCore = {0, 0};
   if (setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(CannotPrepare);
-  if (options.FileSizeLimit > 0) {
-    struct rlimit size = {rlim_t(options.FileSizeLimit), rlim_t(options.FileSizeLimit)};
-    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(CannotPrepare);
+  for (auto [resource, bytes] : {std::pair{RLIMIT_FSIZE, options.FileSizeLimit},
+                                 std::pair{RLIMIT_AS, options.AddressSpaceLimit}}) {
+    struct rlimit limit = {rlim_t(bytes), rlim_t(bytes)};
+    if (bytes > 0 && setrlimit(resource, &limit) != 0) _exit(CannotPrepare);
   }
   if (options.StandardClosed) {
     close(0);

@@ -51,8 +51,9 @@ struct ChildOptions {
   // at its next console write until the call returns.
   std::string CallAfter;
   std::function<void()> Call;
-  // The child's file-size limit in bytes; 0 for none.
+  // The child's file-size and address-space limits in bytes; 0 for none.
   std::uint64_t FileSizeLimit = 0;
+  std::uint64_t AddressSpaceLimit = 0;
   // The child starts with standard input and output closed: no console.
   bool StandardClosed = false;
   // The program is started by the small memory probe, so that its peak memory

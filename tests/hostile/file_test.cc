@@ -406,6 +406,43 @@ const WriteCase WriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(HostileFiles, FailedWrite, ::testing::ValuesIn(WriteCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// However little address space the program gets, it ends with a status it
+// promises: a complete run, or "Out of memory" and 1; or it cannot be loaded
+// at all (the loader's 127). Never an abort.
+TEST(HostileFiles, EveryAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+#endif
+  TempFolder folder;
+  WriteBytes(folder / "PLOT.obx", Plot);
+  const std::string converted = ConvertInMemory(Plot).Console;
+  int outOfMemory = 0, completed = 0;
+  for (std::uint64_t kib = 1024; kib <= 32 * 1024; kib += 256) {
+    ChildOptions options = OptionsFor(folder, "PLOT");
+    options.AddressSpaceLimit = kib << 10;
+    ChildResult run = RunChild(options);
+    const std::string where = "under a limit of " + std::to_string(kib) + " KiB";
+    if (run.Status == 127) continue;
+    if (run.Status == 1) {
+      EXPECT_EQ(run.Console, "Out of memory\r\n") << where;
+      ++outOfMemory;
+    } else {
+      EXPECT_EQ(run.Status, 0) << where << ": " << Visible(run.Console);
+      EXPECT_EQ(run.Console, converted) << where;
+      ++completed;
+    }
+    for (const std::string& name : Entries(folder)) {
+      EXPECT_TRUE(name == "PLOT.dxf" || name == "PLOT.obx") << where << " left " << name;
+    }
+  }
+  EXPECT_GT(outOfMemory, 0) << "no limit was low enough to show the allocation failure";
+  EXPECT_GT(completed, 0);
+}
+
 // With standard input and output closed, neither file may take descriptor 0
 // or 1: the console text would go into the DXF.
 TEST(HostileFiles, ClosedStandardDescriptors) {
