@@ -363,7 +363,8 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
   struct stat existing = {};
   int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno != ENOENT) return -1;
-  if (fd >= 0) {
+  const bool replacing = fd >= 0;
+  if (replacing) {
     struct stat plot;
     bool ok = fstat(fd, &existing) == 0 && fstat(plotFd, &plot) == 0 && !SameFile(existing, plot);
     if (ok && !S_ISREG(existing.st_mode)) {
@@ -373,10 +374,12 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
     close(fd);
     if (!ok) return -1;
   }
+  // The new file goes beside the end of any links; that end must be the file
+  // just opened, or a name that held nothing.
   file.Name = EndOfLinks(name);
   struct stat target;
   if (file.Name.empty() ||
-      (fd >= 0 && (stat(file.Name.c_str(), &target) != 0 || !SameFile(target, existing)))) {
+      (replacing && (stat(file.Name.c_str(), &target) != 0 || !SameFile(target, existing)))) {
     return -1;
   }
   const std::string folder = FolderOf(file.Name, "/");
@@ -386,7 +389,7 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
     int made = open(file.NewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (made >= 0) {
       AddPending(file.NewName.c_str());
-      if (fd >= 0 && !TakeOverAttributes(made, existing)) {
+      if (replacing && !TakeOverAttributes(made, existing)) {
         close(made);
         DiscardOutput(file);
         return -1;
