@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "driver/platform.h"
 #include "dxf/dxf_frame.h"
 #include "dxf/entity_writer.h"
 #include "dxf/number_format.h"
 #include "geometry/arc_geometry.h"
 #include "geometry/extents.h"
+#include "io/byte_source.h"
+#include "io/platform.h"
 #include "plotinput/mnemonic_reader.h"
 #include "plotinput/plot_stream.h"
 
@@ -117,9 +118,19 @@ void ClosePlotFile(RunState& run) {
   run.PlotFile.Fd = -1;
 }
 
+// The dots gathered in the console go out before each refill of the plot
+// buffer, so that none waits longer than one buffer's work and none costs a
+// system call of its own.
+void LetDotsOut(void* run) {
+  TextSink& console = static_cast<RunState*>(run)->Console;
+  if (console.Used != 0) FlushSink(console);
+}
+
 // Both passes, from the open files to the summary. A DXF written as a new
 // file (`output`) takes its name before the summary claims it complete.
 int RunPasses(RunState& run, OutputFile* output) {
+  run.PlotFile.BeforeRead = LetDotsOut;
+  run.PlotFile.BeforeReadContext = &run;
   ResetExtents(run);
   Say(run, "Pass 1 ");
   RunPassOne(run);

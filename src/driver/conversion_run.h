@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 
 namespace obxtodxf {
 

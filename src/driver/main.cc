@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "driver/conversion_run.h"
-#include "driver/platform.h"
+#include "io/platform.h"
 
 int main(int argc, char** argv) {
   using namespace obxtodxf;

@@ -1,7 +1,7 @@
 #ifndef OBXTODXF_DXF_DXF_FRAME_H_
 #define OBXTODXF_DXF_DXF_FRAME_H_
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 
 namespace obxtodxf {
 

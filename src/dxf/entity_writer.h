@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 
 namespace obxtodxf {
 

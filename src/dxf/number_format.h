@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 
 namespace obxtodxf {
 

@@ -1,7 +1,6 @@
 #include "geometry/extents.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "plotinput/number_reader.h"
 #include "plotinput/plot_stream.h"
@@ -47,19 +46,9 @@ void TrackRelative(RunState& run) {
 }
 
 void TrackLabel(RunState& run) {
-  std::int64_t count = 0;
-  ByteSource& source = run.PlotFile;
-  while (!AtPlotEnd(run)) {
-    const void* etx = std::memchr(source.Next, 3, std::size_t(source.End - source.Next));
-    const unsigned char* stop = etx ? static_cast<const unsigned char*>(etx) : source.End;
-    count += stop - source.Next;
-    source.Next = stop;
-    if (etx) {
-      ++source.Next;  // the ETX is consumed and not counted
-      break;
-    }
-  }
-  run.PassOnePoint.X += double(12 * count);
+  // The ETX is consumed and not counted.
+  std::uint64_t count = SkipPast(run.PlotFile, 3);
+  run.PassOnePoint.X += double(12 * std::int64_t(count));
   UpdateExtents(run);
 }
 

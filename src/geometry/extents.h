@@ -1,7 +1,7 @@
 #ifndef OBXTODXF_GEOMETRY_EXTENTS_H_
 #define OBXTODXF_GEOMETRY_EXTENTS_H_
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 
 namespace obxtodxf {
 

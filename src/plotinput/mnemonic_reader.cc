@@ -15,15 +15,6 @@ void ReadMnemonic(RunState& run, const MnemonicVariant& variant) {
   if (++run.CommandCount % 10 == 0) AppendByte(run.Console, '.');
 }
 
-void SkipCommand(RunState& run) {
-  ByteSource& source = run.PlotFile;
-  for (;;) {
-    while (source.Next != source.End) {
-      unsigned char b = *source.Next++;
-      if (b == ';' || b == '\r') return;
-    }
-    if (AtPlotEnd(run)) return;
-  }
-}
+void SkipCommand(RunState& run) { SkipPast(run.PlotFile, ';', '\r'); }
 
 }  // namespace obxtodxf

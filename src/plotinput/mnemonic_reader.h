@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 
 namespace obxtodxf {
 

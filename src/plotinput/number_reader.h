@@ -4,10 +4,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "io/byte_source.h"
 #include "plotinput/mnemonic_reader.h"
+#include "state/run_state.h"
 
 namespace obxtodxf {
 
@@ -98,13 +100,15 @@ inline bool ScanPlainRunAt(const unsigned char* p, PlainRun& found) {
 // Finds a plain run at the read position, when the buffer holds it with room
 // to spare; reads nothing when it does not (false).
 inline bool ScanPlainRun(const ByteSource& source, PlainRun& found) {
-  return source.End - source.Next >= PlainRunRoom && ScanPlainRunAt(source.Next, found);
+  std::span<const unsigned char> ahead = BufferedBytes(source);
+  return std::ptrdiff_t(ahead.size()) >= PlainRunRoom && ScanPlainRunAt(ahead.data(), found);
 }
 
 // Finds a pair of parameters at the read position as two plain runs, the
 // second after the first's terminator, whatever that is; reads nothing.
 inline bool ScanPlainPair(const ByteSource& source, PlainRun& x, PlainRun& y) {
-  return source.End - source.Next >= 2 * PlainRunRoom && ScanPlainRunAt(source.Next, x) &&
+  std::span<const unsigned char> ahead = BufferedBytes(source);
+  return std::ptrdiff_t(ahead.size()) >= 2 * PlainRunRoom && ScanPlainRunAt(ahead.data(), x) &&
          ScanPlainRunAt(x.Terminator + 1, y);
 }
 
@@ -135,7 +139,7 @@ inline double PlainRunDoubled(const PlainRun& found) {
 // Consumes the run and its terminator, which it records in LastTerminator.
 inline void ConsumePlainRun(RunState& run, const PlainRun& found) {
   run.LastTerminator = *found.Terminator == '\r' ? ';' : *found.Terminator;
-  run.PlotFile.Next = found.Terminator + 1;
+  Consume(run.PlotFile, std::size_t(found.Terminator + 1 - BufferedBytes(run.PlotFile).data()));
 }
 
 // Reads one parameter: a run of number characters and the byte that ends it.

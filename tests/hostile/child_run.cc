@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 namespace obxtodxf {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "driver/conversion_run.h"
-#include "driver/run_state.h"
 #include "geometry/extents.h"
-#include "plotinput/byte_source.h"
+#include "io/byte_source.h"
+#include "state/run_state.h"
 
 namespace obxtodxf {
 

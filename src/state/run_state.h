@@ -1,12 +1,12 @@
-#ifndef OBXTODXF_DRIVER_RUN_STATE_H_
-#define OBXTODXF_DRIVER_RUN_STATE_H_
+#ifndef OBXTODXF_STATE_RUN_STATE_H_
+#define OBXTODXF_STATE_RUN_STATE_H_
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "driver/text_sink.h"
-#include "plotinput/byte_source.h"
+#include "io/byte_source.h"
+#include "io/text_sink.h"
 
 namespace obxtodxf {
 
@@ -63,4 +63,4 @@ struct RunState {
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_RUN_STATE_H_
+#endif  // OBXTODXF_STATE_RUN_STATE_H_

@@ -6,7 +6,7 @@
 #define _CRT_RAND_S  // declares rand_s, from the system's random source
 #endif
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "driver/text_sink.h"
+#include "io/text_sink.h"
 
 #include <algorithm>
 
-#include "driver/platform.h"
+#include "io/platform.h"
 
 namespace obxtodxf {
 

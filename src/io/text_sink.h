@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_TEXT_SINK_H_
-#define OBXTODXF_DRIVER_TEXT_SINK_H_
+#ifndef OBXTODXF_IO_TEXT_SINK_H_
+#define OBXTODXF_IO_TEXT_SINK_H_
 
 #include <array>
 #include <cstddef>
@@ -56,4 +56,4 @@ inline constexpr std::string_view LineEnd = "\r\n";
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_TEXT_SINK_H_
+#endif  // OBXTODXF_IO_TEXT_SINK_H_

@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_PLATFORM_H_
-#define OBXTODXF_DRIVER_PLATFORM_H_
+#ifndef OBXTODXF_IO_PLATFORM_H_
+#define OBXTODXF_IO_PLATFORM_H_
 
 // Everything the program asks of the operating system, in one place.
 
@@ -53,4 +53,4 @@ void PrepareProcess(int interruptStatus, int failureStatus);
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_PLATFORM_H_
+#endif  // OBXTODXF_IO_PLATFORM_H_

@@ -1,0 +1,68 @@
+#include "io/byte_source.h"
+
+#include <cstring>
+
+#include "io/platform.h"
+
+namespace obxtodxf {
+
+void StartFileBytes(ByteSource& source, int fd) {
+  source.Fd = fd;
+  source.Failed = source.Drained = false;
+  source.Next = source.End = source.Buffer.data();
+}
+
+void StartMemoryBytes(ByteSource& source, std::string_view bytes) {
+  source.Fd = -1;
+  source.Failed = source.Drained = false;
+  source.Memory = bytes;
+  source.Next = reinterpret_cast<const unsigned char*>(bytes.data());
+  source.End = source.Next + bytes.size();
+}
+
+bool RefillBytes(ByteSource& source) {
+  if (source.BeforeRead) source.BeforeRead(source.BeforeReadContext);
+  if (source.Fd < 0 || source.Failed || source.Drained) return false;
+  long got = ReadSome(source.Fd, source.Buffer.data(), source.Buffer.size());
+  if (got < 0) source.Failed = true;
+  if (got <= 0) {
+    source.Drained = true;
+    return false;
+  }
+  source.Next = source.Buffer.data();
+  source.End = source.Next + got;
+  return true;
+}
+
+std::uint64_t SkipPast(ByteSource& source, unsigned char stop) {
+  std::uint64_t count = 0;
+  while (!AtSourceEnd(source)) {
+    const void* found = std::memchr(source.Next, stop, std::size_t(source.End - source.Next));
+    const unsigned char* end = found ? static_cast<const unsigned char*>(found) : source.End;
+    count += std::uint64_t(end - source.Next);
+    source.Next = end;
+    if (found) {
+      ++source.Next;
+      break;
+    }
+  }
+  return count;
+}
+
+std::uint64_t SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop) {
+  std::uint64_t count = 0;
+  for (;;) {
+    for (const unsigned char* p = source.Next; p != source.End; ++p) {
+      if (*p == stop || *p == otherStop) {
+        count += std::uint64_t(p - source.Next);
+        source.Next = p + 1;
+        return count;
+      }
+    }
+    count += std::uint64_t(source.End - source.Next);
+    source.Next = source.End;
+    if (AtSourceEnd(source)) return count;
+  }
+}
+
+}  // namespace obxtodxf

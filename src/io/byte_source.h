@@ -1,0 +1,60 @@
+#ifndef OBXTODXF_IO_BYTE_SOURCE_H_
+#define OBXTODXF_IO_BYTE_SOURCE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace obxtodxf {
+
+// The plot file through a 64 KiB buffer, or bytes in memory (Fd < 0) for
+// tests. Next..End is what the buffer still holds; only the operations
+// below move them.
+struct ByteSource {
+  const unsigned char* Next = nullptr;
+  const unsigned char* End = nullptr;
+  int Fd = -1;
+  bool Failed = false;   // sticky: after a failed read the data end
+  bool Drained = false;  // the file's end was met in this reading
+  // Called whenever the buffer is to be refilled, for whoever must let its
+  // own buffered text out before the reading goes on.
+  void (*BeforeRead)(void* context) = nullptr;
+  void* BeforeReadContext = nullptr;
+  std::string_view Memory;
+  std::array<unsigned char, 1 << 16> Buffer;
+};
+
+// Reads the source from its first byte: a file already opened, or `bytes`,
+// which must outlive the reading.
+void StartFileBytes(ByteSource& source, int fd);
+void StartMemoryBytes(ByteSource& source, std::string_view bytes);
+
+// Refills an empty buffer; false at the end of the data or after a failure.
+bool RefillBytes(ByteSource& source);
+
+// True when the read position has reached the end of the data.
+inline bool AtSourceEnd(ByteSource& source) {
+  return source.Next == source.End && !RefillBytes(source);
+}
+
+// The byte at the read position; only while AtSourceEnd is false.
+inline unsigned char ReadSourceByte(ByteSource& source) { return *source.Next++; }
+
+// The bytes the buffer holds from the read position on, for a reader that
+// looks ahead without refilling; Consume takes the first `count` of them.
+inline std::span<const unsigned char> BufferedBytes(const ByteSource& source) {
+  return {source.Next, source.End};
+}
+inline void Consume(ByteSource& source, std::size_t count) { source.Next += count; }
+
+// Passes over the bytes up to and including the next `stop` (or the other
+// stop byte), refilling as it goes; returns how many came before it. At the
+// end of the data it stops there.
+std::uint64_t SkipPast(ByteSource& source, unsigned char stop);
+std::uint64_t SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop);
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_IO_BYTE_SOURCE_H_
