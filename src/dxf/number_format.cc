@@ -327,6 +327,11 @@ char* PutReal(char* at, double value, int width, int decimals) {
   return PutRealExactly(at, value, width, decimals);
 }
 
+char* PutTenThousandths(char* at, std::int64_t count) {
+  std::uint64_t magnitude = count < 0 ? 0 - std::uint64_t(count) : std::uint64_t(count);
+  return PutScaled<4>(at, magnitude, count < 0, 9);
+}
+
 // FormatReal when the buffer is short of room or the width is past what
 // PutReal pads.
 [[gnu::noinline]] void FormatRealSlowly(TextSink& out, double value, int width, int decimals) {

@@ -27,6 +27,12 @@ inline constexpr int MaxPutWidth = 16;
 // buffer (Reserve and Commit); width is at most MaxPutWidth.
 char* PutReal(char* at, double value, int width, int decimals);
 
+// The DXF form of a value given as an exact count of ten-thousandths,
+// |count| < 10^11: the text PutReal writes for the double nearest to
+// count / 10^4 with width 9 and 4 decimals, without any rounding. At most
+// 16 bytes are written at `at`; returns the text's end.
+char* PutTenThousandths(char* at, std::int64_t count);
+
 // Appends an integer, with spaces in front up to `width`.
 void FormatInteger(TextSink& out, std::int64_t value, int width);
 
