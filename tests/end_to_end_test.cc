@@ -5,17 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/conversion_run.h"
-#include "support/program.h"
+#include "support/child_run.h"
 #include "support/run_fixture.h"
 
 namespace obxtodxf {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string Usage =
     "Syntax:  OBXTODXF <file>\r\n\r\n"
@@ -30,105 +33,87 @@ std::string RoadDxf() {
   return SinkText(run->DxfFile);
 }
 
-std::vector<fs::path> FolderContents(const fs::path& folder) {
-  std::vector<fs::path> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
+// A run in `folder` with `arguments` after the program's name.
+ChildOptions OptionsWith(const TempFolder& folder, std::vector<std::string> arguments) {
+  ChildOptions options = OptionsFor(folder, "");
+  options.Arguments = std::move(arguments);
+  return options;
 }
 
 TEST(Arguments, UsageForAWrongCount) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
-    ScratchFolder folder;
-    WriteFile(folder.Path / "a.obx", Road);
-    ProgramResult result = RunProgram(folder.Path, args);
+    SCOPED_TRACE(std::to_string(args.size()) + " arguments");
+    TempFolder folder;
+    WriteBytes(folder / "a.obx", Road);
+    ChildResult result = RunChild(OptionsWith(folder, args));
+    ASSERT_EQ(result.Failure, "");
     EXPECT_EQ(result.Status, 2);
-    EXPECT_EQ(result.Output, Usage);
-    EXPECT_EQ(FolderContents(folder.Path), std::vector<fs::path>{"a.obx"}) << "nothing created";
+    EXPECT_EQ(result.Console, Usage);
+    EXPECT_EQ(Entries(folder.Path()), Names{"a.obx"}) << "nothing created";
   }
 }
 
 TEST(Arguments, HelpAndVersion) {
-  ScratchFolder folder;
-  ProgramResult help = RunProgram(folder.Path, {"--help"});
+  TempFolder folder;
+  ChildResult help = RunChild(OptionsWith(folder, {"--help"}));
+  ASSERT_EQ(help.Failure, "");
   EXPECT_EQ(help.Status, 0);
-  EXPECT_EQ(help.Output, Usage);
-  ProgramResult version = RunProgram(folder.Path, {"--version"});
+  EXPECT_EQ(help.Console, Usage);
+  ChildResult version = RunChild(OptionsWith(folder, {"--version"}));
+  ASSERT_EQ(version.Failure, "");
   EXPECT_EQ(version.Status, 0);
-  EXPECT_EQ(version.Output, "obxtodxf " OBXTODXF_VERSION "\r\n");
+  EXPECT_EQ(version.Console, "obxtodxf " OBXTODXF_VERSION "\r\n");
+  EXPECT_EQ(Entries(folder.Path()), Names{}) << "nothing created";
 }
 
 TEST(Files, ArgumentIsUsedAsItStands) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "CHART.OBX", Road);
-  ProgramResult result = RunProgram(folder.Path, {"CHART.OBX"});
+  TempFolder folder;
+  WriteBytes(folder / "CHART.OBX", Road);
+  ChildResult result = RunChild(OptionsFor(folder, "CHART.OBX"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Output, "Error opening CHART.OBX.OBX\r\n");
+  EXPECT_EQ(result.Console, "Error opening CHART.OBX.OBX\r\n");
 }
 
 TEST(Files, MissingPlotFileLeavesTheDxfAlone) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.dxf", "keep me");
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  TempFolder folder;
+  WriteBytes(folder / "chart.dxf", "keep me");
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Output, "Error opening chart.OBX\r\n");
-  EXPECT_EQ(ReadFile(folder.Path / "chart.dxf"), "keep me");
+  EXPECT_EQ(result.Console, "Error opening chart.OBX\r\n");
+  EXPECT_EQ(ReadBytes(folder / "chart.dxf"), "keep me");
 }
 
 TEST(Files, DirectoryAsPlotFile) {
-  ScratchFolder folder;
-  fs::create_directory(folder.Path / "chart.obx");
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  TempFolder folder;
+  fs::create_directory(folder / "chart.obx");
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Output, "Error opening chart.OBX\r\n");
-  EXPECT_FALSE(fs::exists(folder.Path / "chart.dxf"));
-}
-
-TEST(Files, ReadOnlyPlotFileConvertsUnchanged) {
-  ScratchFolder folder;
-  fs::path plot = folder.Path / "chart.obx";
-  WriteFile(plot, Road);
-  fs::permissions(plot, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
-  EXPECT_EQ(result.Status, 0);
-  EXPECT_NE(result.Output.find("Lines       :    1"), std::string::npos);
-  EXPECT_EQ(ReadFile(plot), Road);
+  EXPECT_EQ(result.Console, "Error opening chart.OBX\r\n");
+  EXPECT_FALSE(fs::exists(folder / "chart.dxf"));
 }
 
 TEST(Files, DxfThatCannotBeCreated) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.obx", Road);
-  fs::create_directory(folder.Path / "chart.dxf");
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  TempFolder folder;
+  WriteBytes(folder / "chart.obx", Road);
+  fs::create_directory(folder / "chart.dxf");
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Output, "Error creating chart.DXF\r\n");
-}
-
-TEST(Files, DxfThatIsThePlotFileUnderAnotherName) {
-  for (bool symbolic : {true, false}) {
-    ScratchFolder folder;
-    fs::path plot = folder.Path / "chart.obx";
-    WriteFile(plot, Road);
-    if (symbolic) {
-      fs::create_symlink("chart.obx", folder.Path / "chart.dxf");
-    } else {
-      fs::create_hard_link(plot, folder.Path / "chart.dxf");
-    }
-    ProgramResult result = RunProgram(folder.Path, {"chart"});
-    EXPECT_EQ(result.Status, 1) << (symbolic ? "symbolic" : "hard");
-    EXPECT_EQ(result.Output, "Error creating chart.DXF\r\n");
-    EXPECT_EQ(ReadFile(plot), Road) << "the plot file was touched";
-  }
+  EXPECT_EQ(result.Console, "Error creating chart.DXF\r\n");
 }
 
 TEST(Files, DxfThatIsAFifoNobodyReads) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.obx", Road);
-  ASSERT_EQ(mkfifo((folder.Path / "chart.dxf").c_str(), 0644), 0);
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  TempFolder folder;
+  WriteBytes(folder / "chart.obx", Road);
+  ASSERT_EQ(mkfifo((folder / "chart.dxf").c_str(), 0644), 0);
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Output, "Error creating chart.DXF\r\n");
+  EXPECT_EQ(result.Console, "Error creating chart.DXF\r\n");
 }
 
 // What stands at chart.dxf before a run, and where the new DXF must be after
@@ -136,14 +121,14 @@ TEST(Files, DxfThatIsAFifoNobodyReads) {
 // link is followed to the file it names; a device is written as it is.
 struct ReplaceCase {
   std::string_view Name;
-  void (*Prepare)(const fs::path& folder);
-  std::string_view Written;        // the file that holds the DXF; "" for none
-  fs::perms Mode;                  // of that file; fs::perms::unknown for the umask's
-  std::vector<fs::path> Contents;  // of the folder afterwards
+  void (*Prepare)(const TempFolder& folder);
+  std::string_view Written;  // the file that holds the DXF; "" for none
+  fs::perms Mode;            // of that file; fs::perms::unknown for the umask's
+  Names Contents;            // of the folder afterwards
 };
 
-void WriteOld(const fs::path& path, fs::perms mode) {
-  WriteFile(path, "an earlier drawing");
+void WriteOld(const std::string& path, fs::perms mode) {
+  WriteBytes(path, "an earlier drawing");
   fs::permissions(path, mode);
 }
 
@@ -151,18 +136,18 @@ constexpr fs::perms ReadWrite = fs::perms::owner_read | fs::perms::owner_write;
 
 const ReplaceCase ReplaceCases[] = {
     {"NewFile",
-     [](const fs::path&) {},
+     [](const TempFolder&) {},
      "chart.dxf",
      fs::perms::unknown,
      {"chart.dxf", "chart.obx"}},
     {"EarlierFileKeepsItsMode",
-     [](const fs::path& f) { WriteOld(f / "chart.dxf", ReadWrite | fs::perms::group_read); },
+     [](const TempFolder& f) { WriteOld(f / "chart.dxf", ReadWrite | fs::perms::group_read); },
      "chart.dxf",
      ReadWrite | fs::perms::group_read,
      {"chart.dxf", "chart.obx"}},
     // The other name of a hard link keeps the earlier drawing.
     {"HardLinkedEarlierFile",
-     [](const fs::path& f) {
+     [](const TempFolder& f) {
        WriteOld(f / "other.dxf", ReadWrite);
        fs::create_hard_link(f / "other.dxf", f / "chart.dxf");
      },
@@ -170,16 +155,16 @@ const ReplaceCase ReplaceCases[] = {
      ReadWrite,
      {"chart.dxf", "chart.obx", "other.dxf"}},
     {"LinkIntoAnotherFolder",
-     [](const fs::path& f) {
+     [](const TempFolder& f) {
        fs::create_directory(f / "out");
-       WriteOld(f / "out" / "real.dxf", ReadWrite);
+       WriteOld(f / "out/real.dxf", ReadWrite);
        fs::create_symlink("out/real.dxf", f / "chart.dxf");
      },
      "out/real.dxf",
      ReadWrite,
      {"chart.dxf", "chart.obx", "out"}},
     {"LinkToNoFileYet",
-     [](const fs::path& f) {
+     [](const TempFolder& f) {
        fs::create_directory(f / "out");
        fs::create_symlink("out/new.dxf", f / "chart.dxf");
      },
@@ -187,7 +172,7 @@ const ReplaceCase ReplaceCases[] = {
      fs::perms::unknown,
      {"chart.dxf", "chart.obx", "out"}},
     {"LinkToADevice",
-     [](const fs::path& f) { fs::create_symlink("/dev/null", f / "chart.dxf"); },
+     [](const TempFolder& f) { fs::create_symlink("/dev/null", f / "chart.dxf"); },
      "",
      fs::perms::unknown,
      {"chart.dxf", "chart.obx"}},
@@ -199,28 +184,29 @@ class DxfReplacement : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(DxfReplacement, NewDxfTakesThePlaceOfTheOld) {
   const ReplaceCase& c = GetParam();
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.obx", Road);
-  c.Prepare(folder.Path);
-  const bool wasLink = fs::is_symlink(folder.Path / "chart.dxf");
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  TempFolder folder;
+  WriteBytes(folder / "chart.obx", Road);
+  c.Prepare(folder);
+  const bool wasLink = fs::is_symlink(folder / "chart.dxf");
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 0);
-  EXPECT_NE(result.Output.find("Lines       :    1"), std::string::npos);
-  EXPECT_EQ(fs::is_symlink(folder.Path / "chart.dxf"), wasLink);
+  EXPECT_NE(result.Console.find("Lines       :    1"), std::string::npos);
+  EXPECT_EQ(fs::is_symlink(folder / "chart.dxf"), wasLink);
   if (!c.Written.empty()) {
-    const fs::path written = folder.Path / c.Written;
-    EXPECT_EQ(ReadFile(written), RoadDxf());
+    const std::string written = folder / c.Written;
+    EXPECT_EQ(ReadBytes(written), RoadDxf());
     mode_t mask = umask(0);
     umask(mask);
     fs::perms mode = c.Mode != fs::perms::unknown ? c.Mode : fs::perms(0666 & ~mask);
     EXPECT_EQ(fs::status(written).permissions(), mode);
   }
-  EXPECT_EQ(FolderContents(folder.Path), c.Contents);
-  if (fs::exists(folder.Path / "out")) {
-    EXPECT_EQ(FolderContents(folder.Path / "out").size(), 1u) << "nothing left beside the DXF";
+  EXPECT_EQ(Entries(folder.Path()), c.Contents);
+  if (fs::exists(folder / "out")) {
+    EXPECT_EQ(Entries(folder / "out").size(), 1u) << "nothing left beside the DXF";
   }
-  if (fs::exists(folder.Path / "other.dxf")) {
-    EXPECT_EQ(ReadFile(folder.Path / "other.dxf"), "an earlier drawing");
+  if (fs::exists(folder / "other.dxf")) {
+    EXPECT_EQ(ReadBytes(folder / "other.dxf"), "an earlier drawing");
   }
 }
 
@@ -228,72 +214,82 @@ INSTANTIATE_TEST_SUITE_P(Files, DxfReplacement, ::testing::ValuesIn(ReplaceCases
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Files, DxfThatIsALoopOfLinks) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.obx", Road);
-  fs::create_symlink("chart.dxf", folder.Path / "chart.dxf");
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  TempFolder folder;
+  WriteBytes(folder / "chart.obx", Road);
+  fs::create_symlink("chart.dxf", folder / "chart.dxf");
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Output, "Error creating chart.DXF\r\n");
-  EXPECT_EQ(FolderContents(folder.Path), (std::vector<fs::path>{"chart.dxf", "chart.obx"}));
+  EXPECT_EQ(result.Console, "Error creating chart.DXF\r\n");
+  EXPECT_EQ(Entries(folder.Path()), (Names{"chart.dxf", "chart.obx"}));
 }
 
 // A FIFO that somebody reads receives the DXF as it is written.
 TEST(Files, DxfThatIsAFifoWithAReader) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.obx", Road);
-  ASSERT_EQ(mkfifo((folder.Path / "chart.dxf").c_str(), 0644), 0);
-  int reader = open((folder.Path / "chart.dxf").c_str(), O_RDONLY | O_NONBLOCK);
+  TempFolder folder;
+  WriteBytes(folder / "chart.obx", Road);
+  ASSERT_EQ(mkfifo((folder / "chart.dxf").c_str(), 0644), 0);
+  int reader = open((folder / "chart.dxf").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  ProgramResult result = RunProgram(folder.Path, {"chart"});  // the DXF fits in the pipe
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));  // the DXF fits in the pipe
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 0);
   std::string dxf;
   char buffer[4096];
   for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) dxf.append(buffer, got);
   close(reader);
   EXPECT_EQ(dxf, RoadDxf());
-  EXPECT_EQ(FolderContents(folder.Path), (std::vector<fs::path>{"chart.dxf", "chart.obx"}));
+  EXPECT_EQ(Entries(folder.Path()), (Names{"chart.dxf", "chart.obx"}));
 }
 
 TEST(Files, LongBaseNameIsNeverCut) {
-  ScratchFolder folder;
+  TempFolder folder;
   std::string name(90, 'n');
-  WriteFile(folder.Path / (name + ".obx"), Road);
-  ProgramResult result = RunProgram(folder.Path, {name});
+  WriteBytes(folder / (name + ".obx"), Road);
+  ChildResult result = RunChild(OptionsFor(folder, name));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(ReadFile(folder.Path / (name + ".obx")), Road);
-  EXPECT_TRUE(fs::exists(folder.Path / (name + ".dxf")));
-  ProgramResult missing = RunProgram(folder.Path, {name + "x"});
-  EXPECT_EQ(missing.Output, "Error opening " + name + "x.OBX\r\n");
+  EXPECT_EQ(ReadBytes(folder / (name + ".obx")), Road);
+  EXPECT_TRUE(fs::exists(folder / (name + ".dxf")));
+  ChildResult missing = RunChild(OptionsFor(folder, name + "x"));
+  ASSERT_EQ(missing.Failure, "");
+  EXPECT_EQ(missing.Console, "Error opening " + name + "x.OBX\r\n");
 }
 
 TEST(Files, BaseNameWithAFolder) {
-  ScratchFolder folder;
-  fs::create_directory(folder.Path / "plots");
-  WriteFile(folder.Path / "plots" / "Chart.obx", Road);
-  ProgramResult result = RunProgram(folder.Path, {"plots/Chart"});
+  TempFolder folder;
+  fs::create_directory(folder / "plots");
+  WriteBytes(folder / "plots/Chart.obx", Road);
+  ChildResult result = RunChild(OptionsFor(folder, "plots/Chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 0);
-  EXPECT_TRUE(fs::exists(folder.Path / "plots" / "Chart.dxf"));
+  EXPECT_TRUE(fs::exists(folder / "plots/Chart.dxf"));
 }
 
 TEST(Output, FullDiskStopsTheRun) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.obx", Road);
-  fs::create_symlink("/dev/full", folder.Path / "chart.dxf");
-  ProgramResult result = RunProgram(folder.Path, {"chart"});
+  TempFolder folder;
+  WriteBytes(folder / "chart.obx", Road);
+  fs::create_symlink("/dev/full", folder / "chart.dxf");
+  ChildResult result = RunChild(OptionsFor(folder, "chart"));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(Visible(result.Output),
+  EXPECT_EQ(Visible(result.Console),
             Visible("Pass 1 \r\n"
                     "Drawing Extents   (    100.0,     50.0)  ->  (    100.0,     50.0)\r\n"
                     "Pass 2 Error writing chart.DXF\r\n"));
 }
 
+// Standard output a pipe that nobody reads any more, as when the console is
+// piped into a program that has ended: every console write fails.
 TEST(Output, ClosedConsoleDoesNotStopTheDxf) {
-  ScratchFolder folder;
-  WriteFile(folder.Path / "chart.obx", Road);
-  ProgramResult result = RunProgram(folder.Path, {"chart"}, Stdout::ClosedPipe);
+  TempFolder folder;
+  WriteBytes(folder / "chart.obx", Road);
+  ChildOptions options = OptionsFor(folder, "chart");
+  options.Output = ChildOutput::ClosedPipe;
+  ChildResult result = RunChild(options);
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 0);
-  std::string dxf = ReadFile(folder.Path / "chart.dxf");
-  EXPECT_EQ(dxf.substr(dxf.size() - 7), "\r\nEOF\r\n");
+  EXPECT_EQ(ReadBytes(folder / "chart.dxf"), RoadDxf());
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/conversion_run.h"
-#include "support/program.h"
+#include "support/child_run.h"
 #include "support/run_fixture.h"
 
 namespace obxtodxf {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> GoldenNames() {
   std::vector<std::string> names;
@@ -31,9 +34,9 @@ struct Golden {
 
 Golden LoadGolden(const std::string& name) {
   fs::path base = fs::path(GOLDEN_DIR) / name;
-  Golden g{ReadFile(base.string() + ".obx"), ReadFile(base.string() + ".dxf"),
-           ReadFile(base.string() + ".console")};
-  if (fs::exists(base.string() + ".exit")) g.Exit = std::stoi(ReadFile(base.string() + ".exit"));
+  Golden g{ReadBytes(base.string() + ".obx"), ReadBytes(base.string() + ".dxf"),
+           ReadBytes(base.string() + ".console")};
+  if (fs::exists(base.string() + ".exit")) g.Exit = std::stoi(ReadBytes(base.string() + ".exit"));
   return g;
 }
 
@@ -41,12 +44,13 @@ class GoldenTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenTest, ProgramOnFiles) {
   Golden expected = LoadGolden(GetParam());
-  ScratchFolder folder;
-  WriteFile(folder.Path / (GetParam() + ".obx"), expected.Plot);
-  ProgramResult result = RunProgram(folder.Path, {GetParam()});
+  TempFolder folder;
+  WriteBytes(folder / (GetParam() + ".obx"), expected.Plot);
+  ChildResult result = RunChild(OptionsFor(folder, GetParam()));
+  ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, expected.Exit);
-  EXPECT_EQ(Visible(result.Output), Visible(expected.Console));
-  std::string dxf = ReadFile(folder.Path / (GetParam() + ".dxf"));
+  EXPECT_EQ(Visible(result.Console), Visible(expected.Console));
+  std::string dxf = ReadBytes(folder / (GetParam() + ".dxf"));
   EXPECT_TRUE(dxf == expected.Dxf)
       << "the DXF differs; first difference at byte "
       << std::mismatch(dxf.begin(), dxf.end(), expected.Dxf.begin(), expected.Dxf.end()).first -

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "hostile/child_run.h"
 #include "hostile/run_invariants.h"
+#include "support/child_run.h"
 #include "support/run_fixture.h"
 
 namespace obxtodxf {
@@ -86,7 +86,7 @@ TEST_P(BigInput, ExactOutputInFlatMemory) {
 
   WriteFilled(folder / "big.obx", c.Plot.Head, c.Plot.Fill, c.Plot.Count, c.Plot.Tail);
   FileSnapshot plot = SnapshotOf(folder / "big.obx");
-  options.Argument = "big";
+  options.Arguments = {"big"};
   ChildResult big = RunChild(options);
   ASSERT_EQ(big.Failure, "");
   EXPECT_EQ(big.Status, 0);

@@ -12,15 +12,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "hostile/child_run.h"
 #include "hostile/run_invariants.h"
+#include "support/child_run.h"
 #include "support/run_fixture.h"
 
 namespace obxtodxf {
@@ -43,18 +42,6 @@ std::string FirstDifference(std::string_view got, std::string_view expected) {
   return "at byte " + std::to_string(at) + " of " + std::to_string(got.size()) + ", got " +
          Visible(got.substr(at, 40)) + ", expected " + Visible(expected.substr(at, 40));
 }
-
-// The names in a folder, sorted: a run leaves no file of its own beside the DXF.
-std::vector<std::string> Entries(const TempFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-using Names = std::vector<std::string>;
 
 // A DXF that an earlier run left, aged so that any write would show.
 FileSnapshot KeepEarlierDxf(const std::string& path) {
@@ -183,7 +170,7 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
       break;
   }
   EXPECT_EQ(SnapshotOf(plotPath), changed) << Describe(SnapshotOf(plotPath));
-  for (const std::string& name : Entries(folder)) {
+  for (const std::string& name : Entries(folder.Path())) {
     EXPECT_TRUE(name == "PLOT.dxf" || name == "PLOT.obx") << "left behind: " << name;
   }
 }
@@ -217,7 +204,7 @@ TEST(HostileFiles, UnreadablePlotFileKeepsTheEarlierDxf) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Visible(run.Console), Visible("Pass 1 Error reading PLOT.OBX\r\n"));
   EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf"), earlier);
-  EXPECT_EQ(Entries(folder), (Names{"PLOT.dxf", "PLOT.obx"}));
+  EXPECT_EQ(Entries(folder.Path()), (Names{"PLOT.dxf", "PLOT.obx"}));
 }
 
 // One pen-down line after another, far more than the program can work
@@ -279,7 +266,7 @@ TEST_P(Interruption, EndsAtOnceAndKeepsTheEarlierDxf) {
         << Visible(run.Console.substr(head.size(), 100));
     EXPECT_EQ(SnapshotOf(folder / "LONG.dxf"), earlier) << "the earlier DXF stays";
   }
-  EXPECT_EQ(Entries(folder), (Names{"LONG.dxf", "LONG.obx"}));
+  EXPECT_EQ(Entries(folder.Path()), (Names{"LONG.dxf", "LONG.obx"}));
   EXPECT_EQ(SnapshotOf(folder / "LONG.obx"), plot);
 }
 
@@ -316,7 +303,7 @@ TEST(HostileFiles, InterruptedSecondRunLeavesTheFirstRunsDxfWhole) {
   EXPECT_EQ(second.Status, 255);
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(CompareWithLongDxf(folder / "LONG.dxf"), "");
-  EXPECT_EQ(Entries(folder), (Names{"LONG.dxf", "LONG.obx"}));
+  EXPECT_EQ(Entries(folder.Path()), (Names{"LONG.dxf", "LONG.obx"}));
 }
 
 // A write of the DXF that fails part way, and a DXF that may not be written:
@@ -393,7 +380,7 @@ TEST_P(FailedWrite, KeepsTheEarlierDxf) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_TRUE(run.Console.ends_with(c.ConsoleEnd)) << Visible(run.Console);
   EXPECT_EQ(SnapshotOf(folder / "PLOT.dxf"), earlier);
-  EXPECT_EQ(Entries(folder), (Names{"PLOT.dxf", "PLOT.obx"}));
+  EXPECT_EQ(Entries(folder.Path()), (Names{"PLOT.dxf", "PLOT.obx"}));
 }
 
 const WriteCase WriteCases[] = {
@@ -435,7 +422,7 @@ TEST(HostileFiles, EveryAddressSpaceLimit) {
       EXPECT_EQ(run.Console, converted) << where;
       ++completed;
     }
-    for (const std::string& name : Entries(folder)) {
+    for (const std::string& name : Entries(folder.Path())) {
       EXPECT_TRUE(name == "PLOT.dxf" || name == "PLOT.obx") << where << " left " << name;
     }
   }
@@ -449,7 +436,7 @@ TEST(HostileFiles, ClosedStandardDescriptors) {
   TempFolder folder;
   WriteBytes(folder / "PLOT.obx", Plot);
   ChildOptions options = OptionsFor(folder, "PLOT");
-  options.StandardClosed = true;
+  options.Output = ChildOutput::Closed;
   ChildResult run = RunChild(options);
   ASSERT_EQ(run.Failure, "");
   EXPECT_EQ(run.Status, 0);
@@ -486,6 +473,9 @@ const NamesCase NamesCases[] = {
      [](const TempFolder& f) {
        ASSERT_EQ(link((f / "PLOT.obx").c_str(), (f / "PLOT.dxf").c_str()), 0);
      },
+     "PLOT.obx", false, false},
+    {"DxfIsALinkToThePlotFile",
+     [](const TempFolder& f) { ASSERT_EQ(symlink("PLOT.obx", (f / "PLOT.dxf").c_str()), 0); },
      "PLOT.obx", false, false},
     {"DxfIsAChainOfLinksToThePlotFile",
      [](const TempFolder& f) {

@@ -1,4 +1,4 @@
-#include "hostile/child_run.h"
+#include "support/child_run.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -29,15 +29,18 @@ namespace {
 constexpr uid_t Nobody = 65534;
 constexpr int CannotPrepare = 126;  // statuses the program never ends with
 constexpr int CannotStart = 127;
-constexpr const char* ProbeResult = ".peak-memory";  // in the child's folder
 constexpr std::size_t Chunk = std::size_t(1) << 20;
 constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitizers
+using Clock = std::chrono::steady_clock;
 
-// The child between fork and exec: only calls that are safe there.
-[[noreturn]] void StartChild(const ChildOptions& options, int consoleFd) {
+// The child between fork and exec: only calls that are safe there. `outputFd`
+// becomes its standard output, unless it is to have none.
+[[noreturn]] void StartChild(const ChildOptions& options, int outputFd, const char* path,
+                             char* const* argv) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // SIGINT must reach the program
+  signal(SIGPIPE, SIG_DFL);
   if (options.InterruptIgnored) signal(options.InterruptSignal, SIG_IGN);
   // No core file in the folder from a SIGQUIT.
   struct rlimit noCore = {0, 0};
@@ -47,10 +50,10 @@ constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitize
     struct rlimit limit = {rlim_t(bytes), rlim_t(bytes)};
     if (bytes > 0 && setrlimit(resource, &limit) != 0) _exit(CannotPrepare);
   }
-  if (options.StandardClosed) {
+  if (options.Output == ChildOutput::Closed) {
     close(0);
     close(1);
-  } else if (dup2(consoleFd, 1) < 0) {
+  } else if (dup2(outputFd, 1) < 0) {
     _exit(CannotPrepare);
   }
   if (chdir(options.Folder.c_str()) != 0) _exit(CannotPrepare);
@@ -59,12 +62,7 @@ constexpr std::chrono::seconds TimeLimit(120);  // ample even under the sanitize
       _exit(CannotPrepare);
     }
   }
-  if (options.MeasuredAlone) {
-    execl(OBXTODXF_MEMORY_PROBE, "memory_probe", ProbeResult, OBXTODXF_BINARY,
-          options.Argument.c_str(), static_cast<char*>(nullptr));
-  } else {
-    execl(OBXTODXF_BINARY, "obxtodxf", options.Argument.c_str(), static_cast<char*>(nullptr));
-  }
+  execv(path, argv);
   _exit(CannotStart);
 }
 
@@ -102,10 +100,43 @@ bool WaitForFullPipe(int fd, int bytes, pid_t pid, ChildResult& result) {
   }
 }
 
+// Reaps the child by the deadline, or kills it then.
+void ReapBy(pid_t pid, Clock::time_point deadline, ChildResult& result) {
+  while (!Reap(pid, WNOHANG, result)) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      Reap(pid, 0, result);
+      if (result.Failure.empty()) {
+        result.Failure =
+            "the program did not end within " + std::to_string(TimeLimit.count()) + " s";
+      }
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// An empty file outside the child's folder for the memory probe's figure,
+// writable by nobody too; "" when none can be made.
+std::string MakeProbeResultFile() {
+  std::string pattern = ::testing::TempDir() + "obxtodxf-peak-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return "";
+  bool ok = fchmod(fd, 0666) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok) {
+    unlink(name.data());
+    return "";
+  }
+  return name.data();
+}
+
 }  // namespace
 
 TempFolder::TempFolder() {
-  std::string pattern = ::testing::TempDir() + "obxtodxf-hostile-XXXXXX";
+  std::string pattern = ::testing::TempDir() + "obxtodxf-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make " << pattern;
@@ -127,27 +158,55 @@ TempFolder::~TempFolder() {
 ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument) {
   ChildOptions options;
   options.Folder = folder.Path();
-  options.Argument = argument;
+  options.Arguments = {std::string(argument)};
   return options;
 }
 
 ChildResult RunChild(const ChildOptions& options) {
   ChildResult result;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    result.Failure = "no pipe";
-    return result;
-  }
   // A pipe of one page holds back the program at a known console write: the
   // filler leaves room for exactly the text before "Pass 2 ", and a write of
   // up to a page into a full pipe waits whole.
   bool pausing = bool(options.BetweenPasses);
   bool interrupting = !options.InterruptAfter.empty();
   bool calling = bool(options.Call);
+  if ((pausing || interrupting || calling) && options.Output != ChildOutput::Captured) {
+    result.Failure = "the console is watched only when it is captured";
+    return result;
+  }
+  std::string probeResult;
+  if (options.MeasuredAlone && (probeResult = MakeProbeResultFile()).empty()) {
+    result.Failure = "no file for the memory probe";
+    return result;
+  }
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> words = {"obxtodxf"};
+  if (options.MeasuredAlone) words = {"memory_probe", probeResult, OBXTODXF_BINARY};
+  words.insert(words.end(), options.Arguments.begin(), options.Arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const char* path = options.MeasuredAlone ? OBXTODXF_MEMORY_PROBE : OBXTODXF_BINARY;
+
+  // The console pipe is made for every run: its end of file comes at the
+  // child's exit when it is the standard output, and at its exec otherwise.
+  int fds[2] = {-1, -1};
+  int brokenFds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    result.Failure = "no pipe";
+  } else if (options.Output == ChildOutput::ClosedPipe) {
+    if (pipe2(brokenFds, O_CLOEXEC) != 0) {
+      result.Failure = "no pipe";
+    } else {
+      close(brokenFds[0]);  // every write the child makes fails with EPIPE
+    }
+  }
   int capacity = 0;
   std::size_t filler = 0;
-  if (pausing || interrupting || calling) capacity = fcntl(fds[1], F_SETPIPE_SZ, 4096);
-  if (pausing) {
+  if (result.Failure.empty() && (pausing || interrupting || calling)) {
+    capacity = fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  }
+  if (result.Failure.empty() && pausing) {
     if (capacity <= int(options.ConsoleBeforePassTwo.size())) {
       result.Failure = "no pipe small enough to hold the program before pass 2";
     } else {
@@ -155,25 +214,29 @@ ChildResult RunChild(const ChildOptions& options) {
       if (!WriteAll(fds[1], std::string(filler, '#'))) result.Failure = "no filler";
     }
   }
+  pid_t pid = -1;
+  if (result.Failure.empty()) {
+    pid = fork();
+    if (pid == 0) {
+      StartChild(options, options.Output == ChildOutput::ClosedPipe ? brokenFds[1] : fds[1], path,
+                 argv.data());
+    }
+    if (pid < 0) result.Failure = "no fork";
+  }
+  if (brokenFds[1] >= 0) close(brokenFds[1]);
   if (!result.Failure.empty()) {
+    if (!probeResult.empty()) unlink(probeResult.c_str());
     close(fds[0]);
     close(fds[1]);
     return result;
   }
-
-  pid_t pid = fork();
-  if (pid == 0) StartChild(options, fds[1]);
   close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    result.Failure = "no fork";
-    return result;
-  }
   if (pausing) {
     if (!WaitForFullPipe(fds[0], capacity, pid, result)) {
       kill(pid, SIGKILL);
       close(fds[0]);
       Reap(pid, 0, result);
+      if (!probeResult.empty()) unlink(probeResult.c_str());
       return result;
     }
     options.BetweenPasses();
@@ -184,16 +247,11 @@ ChildResult RunChild(const ChildOptions& options) {
   bool interrupted = false;
   bool called = false;
   char buffer[1 << 16];
-  auto deadline = std::chrono::steady_clock::now() + TimeLimit;
+  auto deadline = Clock::now() + TimeLimit;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     struct pollfd console = {fds[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&console, 1, int(left.count())) == 0) {
-      kill(pid, SIGKILL);
-      result.Failure = "the program did not end within " + std::to_string(TimeLimit.count()) + " s";
-      break;
-    }
+    if (left.count() <= 0 || poll(&console, 1, int(left.count())) == 0) break;
     ssize_t got = read(fds[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -209,17 +267,18 @@ ChildResult RunChild(const ChildOptions& options) {
     }
   }
   close(fds[0]);
-  Reap(pid, 0, result);
+  ReapBy(pid, deadline, result);
   result.Console.erase(0, filler);
   if (result.Status == CannotPrepare || result.Status == CannotStart) {
     result.Failure =
         "the program could not be started (status " + std::to_string(result.Status) + ")";
   }
   if (options.MeasuredAlone) {
-    std::string probe = options.Folder + "/" + ProbeResult;
-    result.PeakKiB = std::atol(ReadBytes(probe).c_str());
-    std::remove(probe.c_str());
-    if (result.PeakKiB <= 0) result.Failure = "the memory probe reported nothing";
+    result.PeakKiB = std::atol(ReadBytes(probeResult).c_str());
+    unlink(probeResult.c_str());
+    if (result.PeakKiB <= 0 && result.Failure.empty()) {
+      result.Failure = "the memory probe reported nothing";
+    }
   }
   if (interrupting && !interrupted && result.Failure.empty()) {
     result.Failure = "the console never showed the text to interrupt at";
@@ -255,6 +314,15 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Names Entries(const std::string& folder) {
+  Names names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string CompareFilled(const std::string& path, std::string_view head, std::string_view fill,

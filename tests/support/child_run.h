@@ -1,8 +1,9 @@
-#ifndef OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
-#define OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
+#ifndef OBXTODXF_TESTS_SUPPORT_CHILD_RUN_H_
+#define OBXTODXF_TESTS_SUPPORT_CHILD_RUN_H_
 
 // The built program run as a child process on files in a temporary folder,
-// with its console, its exit status and its peak memory.
+// as a user runs it: its arguments, its console, its exit status and its
+// peak memory. Nothing of the run's own lands in the folder.
 
 #include <sys/types.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace obxtodxf {
 
@@ -30,12 +32,22 @@ class TempFolder {
   std::string path_;
 };
 
+// Where the child's standard output goes.
+enum class ChildOutput {
+  Captured,    // a pipe the test reads to the end: ChildResult::Console
+  ClosedPipe,  // a pipe whose reading end is closed before the program starts
+  Closed,      // no standard output and no standard input at all
+};
+
 struct ChildOptions {
-  std::string Folder;    // the child's working directory
-  std::string Argument;  // the base name
+  std::string Folder;                  // the child's working directory
+  std::vector<std::string> Arguments;  // after the program's name; often the base name alone
+  ChildOutput Output = ChildOutput::Captured;
   // When started as root, the child runs as the user nobody, for whom file
   // permissions count.
   bool WithoutRoot = false;
+  // The options below watch the console, so they need ChildOutput::Captured.
+  //
   // Called while the child has finished pass 1 and waits to write "Pass 2 ",
   // before it opens the plot file again. Needs the console text that comes
   // before "Pass 2 " (that of a run in memory on the same bytes).
@@ -54,8 +66,6 @@ struct ChildOptions {
   // The child's file-size and address-space limits in bytes; 0 for none.
   std::uint64_t FileSizeLimit = 0;
   std::uint64_t AddressSpaceLimit = 0;
-  // The child starts with standard input and output closed: no console.
-  bool StandardClosed = false;
   // The program is started by the small memory probe, so that its peak memory
   // is its own and not that of the test process it was forked from.
   bool MeasuredAlone = false;
@@ -63,13 +73,15 @@ struct ChildOptions {
 
 struct ChildResult {
   int Status = -1;      // the exit status, or 128 + the signal that ended it
-  std::string Console;  // all the child wrote to standard output
+  std::string Console;  // all the child wrote to standard output, when Captured
   long PeakKiB = 0;     // its peak resident memory: its own only when MeasuredAlone
   std::string Failure;  // what went wrong in running it, if anything
 };
 
 // The options of a plain run in `folder` on the base name `argument`.
 ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument);
+// Runs the program to its end, or kills it after two minutes (a Failure).
+// SIGPIPE has its default action in the child, as a shell leaves it.
 ChildResult RunChild(const ChildOptions& options);
 
 // Writes `head`, then `count` copies of `fill`, then `tail`, streamed.
@@ -82,6 +94,10 @@ std::string ReadBytes(const std::string& path);
 // `tail`; otherwise where it differs. Streams the file.
 std::string CompareFilled(const std::string& path, std::string_view head, std::string_view fill,
                           std::uint64_t count, std::string_view tail);
+
+// The names in a folder, sorted: a run leaves no file of its own beside the DXF.
+using Names = std::vector<std::string>;
+Names Entries(const std::string& folder);
 
 // What a run must never change in a file it was not asked to write. The access
 // time is left out: reading a file may move it, by the file system's rules.
@@ -107,4 +123,4 @@ void AgeFile(const std::string& path);
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_TESTS_HOSTILE_CHILD_RUN_H_
+#endif  // OBXTODXF_TESTS_SUPPORT_CHILD_RUN_H_
