@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/drawing_commands.h"
 #include "dxf/dxf_frame.h"
 #include "dxf/entity_writer.h"
 #include "dxf/number_format.h"
@@ -147,7 +148,8 @@ int RunPasses(RunState& run, OutputFile* output) {
     return ExitFileFailure;
   }
   run.PenDown = false;
-  run.PassOnePoint = run.CurrentPoint = {};
+  run.PassOnePoint = {};
+  run.CurrentPoint = {};
   run.LineCount = run.ArcCount = run.TextCount = 0;
   WriteDxfPrologue(run);
   RunPassTwo(run);

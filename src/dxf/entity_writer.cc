@@ -7,9 +7,8 @@
 #include <initializer_list>
 
 #include "dxf/number_format.h"
-#include "plotinput/mnemonic_reader.h"
-#include "plotinput/number_reader.h"
-#include "plotinput/plot_stream.h"
+#include "io/byte_source.h"
+#include "io/text_sink.h"
 
 namespace obxtodxf {
 namespace {
@@ -36,6 +35,19 @@ constexpr std::array<RecordHead, 10> HeadsOf(std::string_view type) {
   return heads;
 }
 constexpr auto LineHeads = HeadsOf("LINE");
+
+// The room a record takes at most: its head, stored whole, each real at its
+// longest (a real also writes no more than that, spaces stored ahead
+// included) and the fixed text around them.
+constexpr std::size_t RoomFor(std::size_t reals, std::size_t fixedText) {
+  return sizeof(RecordHead::Text) + reals * MaxRealText + fixedText;
+}
+constexpr std::size_t GroupCodeBetween = sizeof("\r\n 20\r\n") - 1;
+constexpr std::size_t TextTail = sizeof("\r\n 40\r\n6\r\n  1\r\n") - 1;
+static_assert(RecordRoom >= RoomFor(4, 3 * GroupCodeBetween + 2), "a LINE");
+static_assert(RecordRoom >= RoomFor(5, 4 * GroupCodeBetween + 2), "an ARC");
+static_assert(RecordRoom >= RoomFor(2, GroupCodeBetween + TextTail), "a TEXT up to its label");
+static_assert(RecordRoom <= TextSink::Capacity);
 constexpr auto ArcHeads = HeadsOf("ARC");
 constexpr auto TextHeads = HeadsOf("TEXT");
 
@@ -61,54 +73,128 @@ char* PutText(char* at, const char (&text)[N]) {
 // Every real of a record: width 9 and 4 decimals.
 char* PutValue(char* at, double value) { return PutReal(at, value, 9, 4); }
 
-// A drawing's coordinates repeat: plotter units are whole numbers, and each
-// LINE of a polyline starts where the last one ended. So the text of a LINE
-// coordinate is kept in a slot chosen by the value's bits, and a value found
-// there, the same bit for bit, is copied: its text is the same.
-char* PutCoordinate(char* at, double value, RunState& run) {
-  auto bits = std::bit_cast<std::uint64_t>(value);
-  RememberedText& slot = run.LineTexts[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - RememberedTextBits)];
-  if (slot.Length != 0 && slot.Bits == bits) {
-    std::memcpy(at, slot.Text.data(), slot.Text.size());
-    return at + slot.Length;
-  }
-  char* end = PutValue(at, value);
+// The text of a LINE coordinate, kept so that the same coordinate is copied
+// rather than made again. Length 0 holds nothing.
+struct RememberedText {
+  bool Counted = false;  // and KeyOf, of the coordinate whose text this is
+  std::uint64_t Key = 0;
+  std::size_t Length = 0;
+  std::array<char, 16> Text{};
+};
+
+// Copies the text remembered for `c` to `at`; nullptr when `text` holds
+// another coordinate's.
+char* PutIfRemembered(char* at, const RememberedText& text, const Coordinate& c) {
+  if (text.Length == 0 || text.Key != c.Key || text.Counted != c.Counted) return nullptr;
+  std::memcpy(at, text.Text.data(), text.Text.size());  // within the record's room
+  return at + text.Length;
+}
+
+// Remembers the text from `at` to `end` as that of `c`.
+void Remember(RememberedText& text, const Coordinate& c, const char* at, const char* end) {
   std::size_t length = std::size_t(end - at);
-  slot.Bits = bits;
-  slot.Length = length <= slot.Text.size() ? length : 0;
-  std::memcpy(slot.Text.data(), at, slot.Text.size());  // within the record's room
+  text.Counted = c.Counted;
+  text.Key = c.Key;
+  text.Length = length <= text.Text.size() ? length : 0;
+  std::memcpy(text.Text.data(), at, text.Text.size());  // within the record's room
+}
+
+// What one thread's runs remember of LINE coordinates; the same coordinate
+// has the same text in every run.
+struct LineMemory {
+  // Each LINE of a polyline starts where the last one ended: its end's texts.
+  RememberedText EndX, EndY;
+  // Uncounted values come back too, from relative moves above all: their
+  // texts in slots chosen by the value's bits, 128 KiB, so that the table
+  // stays in the processor's cache.
+  static constexpr int SlotBits = 12;
+  std::array<RememberedText, std::size_t(1) << SlotBits> Slots;
+};
+thread_local LineMemory Lines;
+
+// PROTOTYPE: the DXF form of a count, measured against PutTenThousandths.
+// The four digits of every number below 10^4, zeros in front, as words.
+constexpr std::array<std::uint32_t, 10000> FourDigits = [] {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t v = 0; v < 10000; ++v) {
+    table[v] = (0x30 + v / 1000) | (0x30 + v / 100 % 10) << 8 | (0x30 + v / 10 % 10) << 16 |
+               (0x30 + v % 10) << 24;
+  }
+  return table;
+}();
+// The DXF form of a count as the words that make it: the whole part's
+// digits and the point with the decimals.
+struct CountText {
+  std::uint64_t Whole;  // Digits bytes, the first in the lowest
+  std::uint64_t Tail;   // the point and 4 decimals
+  int Digits;
+  int Length;
+  bool Negative;
+};
+[[gnu::always_inline]] inline CountText CountTextOf(std::int64_t count) {
+  CountText text;
+  text.Negative = count < 0;
+  std::uint64_t m = text.Negative ? 0 - std::uint64_t(count) : std::uint64_t(count);
+  std::uint64_t wholePart = m / 10000;
+  std::uint64_t fraction = m - wholePart * 10000;
+  std::uint64_t high = wholePart / 10000;
+  std::uint64_t digits =
+      std::uint64_t(FourDigits[wholePart - high * 10000]) << 32 | std::uint64_t(FourDigits[high]);
+  int zeros = std::countr_zero((digits ^ 0x3030303030303030ULL) | (std::uint64_t(1) << 56)) >> 3;
+  text.Digits = 8 - zeros;
+  int length = int(text.Negative) + text.Digits + 5;
+  text.Length = length > 9 ? length : 9;
+  text.Whole = digits >> (8 * zeros);
+  text.Tail = '.' | std::uint64_t(FourDigits[fraction]) << 8;
+  return text;
+}
+// Stores the text at `at`, with up to 16 bytes of room: stored words
+// overlap, each written over by the next where they meet.
+[[gnu::always_inline]] inline char* StoreCountText(char* at, const CountText& text) {
+  static constexpr char Blank[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::memcpy(at, Blank, 16);
+  char* point = at + text.Length - 5;
+  std::memcpy(point - text.Digits, &text.Whole, 8);
+  if (text.Negative) point[-text.Digits - 1] = '-';
+  std::memcpy(point, &text.Tail, 8);
+  return at + text.Length;
+}
+
+// A LINE coordinate. A counted one is made from its count, exactly, which
+// is quicker than looking it up; any other is looked up by its value first.
+[[gnu::noinline]] char* PutUncounted(char* at, const Coordinate& c) {
+  RememberedText& slot =
+      Lines.Slots[(c.Key * 0x9E3779B97F4A7C15ULL) >> (64 - LineMemory::SlotBits)];
+  if (char* end = PutIfRemembered(at, slot, c)) return end;
+  char* end = PutValue(at, ValueOf(c));
+  Remember(slot, c, at, end);
   return end;
 }
-
-// A plain run whose DXF text is made from its own bytes: a whole part with
-// no zero in front and at most 4 decimals. Its value is an exact count of
-// 10^-4 units, so the text needs no rounding: the digits, the point and the
-// decimals filled up with zeros.
-bool IsTextRun(const PlainRun& found) {
-  return found.FractionDigits <= 4 && found.WholeDigits != 0 &&
-         (found.Whole[0] != '0' || found.WholeDigits == 1);
+[[gnu::noinline]] char* PutUncountedEnd(char* at, const Coordinate& c, RememberedText& end) {
+  char* last = PutUncounted(at, c);
+  Remember(end, c, at, last);
+  return last;
 }
 
-// A text run's text, right-aligned in 9: 16 bytes of spaces, the sign, the
-// whole part's bytes as a word from the plot buffer and a word for the point
-// and decimals, each store written over by the next where they meet. Nothing
-// is read back from bytes just written, which would make the processor wait
-// for those stores.
-[[gnu::always_inline]] inline char* PutRunText(char* at, const PlainRun& found) {
-  bool negative = found.Negative && !PlainRunIsZero(found);  // never -0
-  int length = int(negative) + found.WholeDigits + 5;
-  std::memset(at, ' ', 16);
-  char* digits = at + (length < 9 ? 9 - length : 0);
-  *digits = '-';
-  digits += negative;
-  std::memcpy(digits, found.Whole, 8);  // the plot's own bytes
-  std::uint64_t kept = (std::uint64_t(1) << (8 * found.FractionDigits)) - 1;
-  std::uint64_t fractionBytes = LoadWord(found.Whole + found.WholeDigits + 1);
-  std::uint64_t decimals = (fractionBytes & kept) | (0x30303030 & ~kept);
-  std::uint64_t tail = '.' | (decimals << 8);
-  if constexpr (std::endian::native == std::endian::big) tail = __builtin_bswap64(tail);
-  std::memcpy(digits + found.WholeDigits, &tail, 8);
-  return digits + found.WholeDigits + 5;
+// A LINE's start: the last LINE's end, as a rule.
+[[gnu::always_inline]] inline char* PutStart(char* at, const Coordinate& c,
+                                             const RememberedText& lastEnd) {
+  if (char* end = PutIfRemembered(at, lastEnd, c)) return end;
+  return c.Counted ? StoreCountText(at, CountTextOf(TenThousandthsOf(c))) : PutUncounted(at, c);
+}
+
+// A LINE's end, remembered for the next LINE's start. A counted one's text
+// is stored twice rather than copied from the record, where the processor
+// would wait for the stores just made.
+[[gnu::always_inline]] inline char* PutEnd(char* at, const Coordinate& c, RememberedText& end) {
+  if (!c.Counted) return PutUncountedEnd(at, c, end);
+  CountText text = CountTextOf(TenThousandthsOf(c));
+  end.Counted = true;
+  end.Key = c.Key;
+  end.Length = std::size_t(text.Length);
+  StoreCountText(end.Text.data(), text);
+  return StoreCountText(at, text);
 }
 
 // What a label byte becomes in the TEXT record's value line.
@@ -124,16 +210,16 @@ constexpr std::array<LabelByte, 256> LabelBytes = [] {
 
 }  // namespace
 
-void EmitLine(RunState& run, double x1, double y1, double x2, double y2) {
+void EmitLine(RunState& run, const CoordinatePair& from, const CoordinatePair& to) {
   char* at = Reserve(run.DxfFile, RecordRoom);
   at = PutHead(at, LineHeads, run.PenNumber);
-  at = PutCoordinate(at, x1, run);
+  at = PutStart(at, from.X, Lines.EndX);
   at = PutText(at, "\r\n 20\r\n");
-  at = PutCoordinate(at, y1, run);
+  at = PutStart(at, from.Y, Lines.EndY);
   at = PutText(at, "\r\n 11\r\n");
-  at = PutCoordinate(at, x2, run);
+  at = PutEnd(at, to.X, Lines.EndX);
   at = PutText(at, "\r\n 21\r\n");
-  at = PutCoordinate(at, y2, run);
+  at = PutEnd(at, to.Y, Lines.EndY);
   Commit(run.DxfFile, PutText(at, "\r\n"));
   ++run.LineCount;
 }
@@ -159,13 +245,14 @@ void EmitText(RunState& run) {
   TextSink& dxf = run.DxfFile;
   char* at = Reserve(dxf, RecordRoom);
   at = PutHead(at, TextHeads, run.PenNumber);
-  at = PutValue(at, run.CurrentPoint.X);
+  at = PutValue(at, ValueOf(run.CurrentPoint.X));
   at = PutText(at, "\r\n 20\r\n");
-  at = PutValue(at, run.CurrentPoint.Y);
+  at = PutValue(at, ValueOf(run.CurrentPoint.Y));
   Commit(dxf, PutText(at, "\r\n 40\r\n6\r\n  1\r\n"));
   bool shifted = false;
-  while (!AtPlotEnd(run)) {
-    unsigned char b = ReadPlotByte(run);
+  ByteSource& plot = run.PlotFile;
+  while (!AtSourceEnd(plot)) {
+    unsigned char b = ReadSourceByte(plot);
     LabelByte kind = LabelBytes[b];
     if (kind == LabelByte::End) break;
     if (kind == LabelByte::ShiftOut || kind == LabelByte::ShiftIn) {
@@ -178,78 +265,12 @@ void EmitText(RunState& run) {
   ++run.TextCount;
 }
 
-void PlotAbsolute(RunState& run) {
-  run.LastTerminator = ' ';
-  if (!run.PenDown) {
-    do {
-      double x = ReadNumber(run);
-      double y = ReadNumber(run);
-      run.CurrentPoint = {x, y};
-    } while (run.LastTerminator != ';');
-    return;
-  }
-  // While the pairs are text runs, each LINE is made from the bytes of the
-  // plot: its start from the pair before, which stays in the plot buffer
-  // (nothing is refilled while pairs are found in it).
-  TextSink& dxf = run.DxfFile;
-  PlainRun lastX, lastY;
-  bool startIsText = false;
-  do {
-    PlainRun xRun, yRun;
-    if (ScanPlainPair(run.PlotFile, xRun, yRun) && IsTextRun(xRun) && IsTextRun(yRun)) {
-      ConsumePlainRun(run, yRun);
-      char* at = PutHead(Reserve(dxf, RecordRoom), LineHeads, run.PenNumber);
-      at = startIsText ? PutRunText(at, lastX) : PutCoordinate(at, run.CurrentPoint.X, run);
-      at = PutText(at, "\r\n 20\r\n");
-      at = startIsText ? PutRunText(at, lastY) : PutCoordinate(at, run.CurrentPoint.Y, run);
-      at = PutText(at, "\r\n 11\r\n");
-      at = PutRunText(at, xRun);
-      at = PutText(at, "\r\n 21\r\n");
-      at = PutRunText(at, yRun);
-      Commit(dxf, PutText(at, "\r\n"));
-      ++run.LineCount;
-      lastX = xRun;
-      lastY = yRun;
-      startIsText = true;
-      continue;
-    }
-    if (startIsText) run.CurrentPoint = {PlainRunValue(lastX), PlainRunValue(lastY)};
-    startIsText = false;
-    double x = ReadNumber(run);
-    double y = ReadNumber(run);
-    EmitLine(run, run.CurrentPoint.X, run.CurrentPoint.Y, x, y);
-    run.CurrentPoint = {x, y};
-  } while (run.LastTerminator != ';');
-  if (startIsText) run.CurrentPoint = {PlainRunValue(lastX), PlainRunValue(lastY)};
-}
-
-void PlotRelative(RunState& run) {
-  run.LastTerminator = ' ';
-  do {
-    double x = ReadNumber(run);
-    double y = ReadNumber(run);
-    Point to{run.CurrentPoint.X + x, run.CurrentPoint.Y + y};
-    if (run.PenDown) EmitLine(run, run.CurrentPoint.X, run.CurrentPoint.Y, to.X, to.Y);
-    run.CurrentPoint = to;
-  } while (run.LastTerminator != ';');
-}
-
-void RaisePen(RunState& run) {
-  run.PenDown = false;
-  SkipCommand(run);
-}
-
-void LowerPen(RunState& run) {
-  run.PenDown = true;
-  SkipCommand(run);
-}
-
-void SelectPen(RunState& run) {
+std::int16_t PenNumberOf(double number) {
   // round() and fmod() are exact on doubles, so the pen is the rounded value
   // modulo 65536 for any magnitude the reader can produce.
-  double rounded = std::round(ReadNumber(run));
+  double rounded = std::round(number);
   auto low = std::int32_t(std::fmod(rounded, 65536.0));
-  run.PenNumber = std::int16_t(std::uint16_t(low & 0xFFFF));
+  return std::int16_t(std::uint16_t(low & 0xFFFF));
 }
 
 }  // namespace obxtodxf

@@ -2,6 +2,7 @@
 #define OBXTODXF_DXF_ENTITY_WRITER_H_
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "state/run_state.h"
@@ -15,7 +16,7 @@ inline constexpr std::array<std::string_view, 10> LayerNameTable = {
 // One entity record each, on the layer of the current pen, counted. The
 // caller has tested PenDown where it matters. Angles are written as they
 // come, never brought into 0 to 360.
-void EmitLine(RunState& run, double x1, double y1, double x2, double y2);
+void EmitLine(RunState& run, const CoordinatePair& from, const CoordinatePair& to);
 void EmitArc(RunState& run, double centreX, double centreY, double radius, double startAngle,
              double endAngle);
 // LB in pass 2: copies the label up to its ETX into a TEXT record at the pen,
@@ -24,17 +25,15 @@ void EmitArc(RunState& run, double centreX, double centreY, double radius, doubl
 // becomes a space too, as DXF readers would end the text there.
 void EmitText(RunState& run);
 
-// PA and PR in pass 2: pairs until the terminator of a pair's second number
-// is ';', a LINE for each while the pen is down; the pen moves either way.
-void PlotAbsolute(RunState& run);
-void PlotRelative(RunState& run);
+// The pen moves to `to`, drawing a LINE there while it is down.
+inline void MovePenTo(RunState& run, const CoordinatePair& to) {
+  if (run.PenDown) EmitLine(run, run.CurrentPoint, to);
+  run.CurrentPoint = to;
+}
 
-// PU and PD discard their parameters; SP reads one number, rounds it half
-// away from zero and keeps the low 16 bits as the pen, and consumes nothing
-// after the number's terminator.
-void RaisePen(RunState& run);
-void LowerPen(RunState& run);
-void SelectPen(RunState& run);
+// The pen SP selects with `number`: rounded half away from zero, the low 16
+// bits taken as a signed number.
+std::int16_t PenNumberOf(double number);
 
 }  // namespace obxtodxf
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "dxf/entity_writer.h"
 #include "geometry/extents.h"
 #include "plotinput/number_reader.h"
 
@@ -64,15 +63,6 @@ void TrackArc(RunState& run) {
     IncludePoint(run, arc.CentreX + arc.Radius, arc.CentreY);
   }
   IncludePoint(run, arc.EndX, arc.EndY);
-}
-
-void PlotArc(RunState& run) {
-  double dx = ReadNumber(run);
-  double dy = ReadNumber(run);
-  double sweep = ReadNumber(run);
-  ArcSolution arc = SolveArc(run.CurrentPoint.X, run.CurrentPoint.Y, dx, dy, sweep);
-  if (run.PenDown) EmitArc(run, arc.CentreX, arc.CentreY, arc.Radius, arc.StartAngle, arc.EndAngle);
-  run.CurrentPoint = {arc.EndX, arc.EndY};
 }
 
 }  // namespace obxtodxf

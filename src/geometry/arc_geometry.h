@@ -29,9 +29,6 @@ ArcSolution SolveArc(double px, double py, double dx, double dy, double sweep);
 // AR in pass 1: widens the box by the end point and by those of the points
 // at 0, 90, 180, 270 and 360 degrees that the arc passes strictly through.
 void TrackArc(RunState& run);
-// AR in pass 2: an ARC record while the pen is down; the pen moves to the
-// end either way. A fourth parameter is left to the mnemonic reader.
-void PlotArc(RunState& run);
 
 }  // namespace obxtodxf
 

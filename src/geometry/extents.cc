@@ -22,7 +22,7 @@ void TrackAbsolute(RunState& run) {
   do {
     PlainRun x, y;
     if (ScanPlainPair(run.PlotFile, x, y)) {
-      ConsumePlainRun(run, y);
+      ConsumePlainPair(run, x, y);
       pen = {PlainRunDoubled(x), PlainRunDoubled(y)};
     } else {
       pen.X = ReadScaledNumber(run);

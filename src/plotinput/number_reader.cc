@@ -47,7 +47,7 @@ double NumberTextValue(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-double ReadNumberSlowly(RunState& run) {
+double ReadNumberInGeneral(RunState& run) {
   char text[NumberTextLimit];
   std::size_t length = 0;
   unsigned char last = ';';
@@ -60,9 +60,9 @@ double ReadNumberSlowly(RunState& run) {
   return NumberTextValue(std::string_view(text, length));
 }
 
-double ReadScaledNumberSlowly(RunState& run) {
+double ReadScaledNumberInGeneral(RunState& run) {
   // Doubling is exact in binary; adding 0 turns trunc(-0.5) = -0 into 0.
-  return 2 * std::trunc(ReadNumberSlowly(run)) + 0.0;
+  return 2 * std::trunc(ReadNumberInGeneral(run)) + 0.0;
 }
 
 }  // namespace obxtodxf

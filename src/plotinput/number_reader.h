@@ -35,57 +35,58 @@ inline constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
 inline constexpr std::uint64_t PowersOfTenUpTo7[] = {1,     10,     100,     1000,
                                                      10000, 100000, 1000000, 10000000};
 
-// The readers for every run: the text collected byte by byte, then converted.
-double ReadNumberSlowly(RunState& run);
-double ReadScaledNumberSlowly(RunState& run);
+// The readers for any run: the text collected byte by byte, then
+// converted. ReadNumber and ReadScaledNumber take them for every run that is
+// not plain.
+double ReadNumberInGeneral(RunState& run);
+double ReadScaledNumberInGeneral(RunState& run);
 
 // A run as drivers write it: an optional sign, at most 7 digits, an
 // optional point and at most 7 digits, then a byte that is not a number
 // character. Any other run (spaces, a second sign or point, longer digit
-// strings) is for the slow readers.
+// strings) is for the general readers.
 struct PlainRun {
   bool Negative = false;
   int WholeDigits = 0;
   int FractionDigits = 0;
-  std::uint64_t WholePart = 0;           // the number the digits before the point make
-  std::uint64_t Fraction = 0;            // and the number the digits after it make
-  const unsigned char* Whole = nullptr;  // the first digit before the point
-  const unsigned char* Terminator = nullptr;
+  std::uint64_t WholePart = 0;  // the number the digits before the point make
+  std::uint64_t Fraction = 0;   // and the number the digits after it make
+  std::size_t Length = 0;       // its bytes, the terminator included
+  unsigned char Terminator = 0;
 };
 
-// Eight plot bytes as one word, the first in the lowest byte.
-inline std::uint64_t LoadWord(const unsigned char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
+// ReadDigits looks at this many bytes at most: one more digit than a plain
+// run's part may have shows that the part is too long.
+inline constexpr std::size_t DigitsLookedAt = 8;
 
-// The bytes a plain run may need to be found: a sign, 7 digits, a point, 7
-// digits, a terminator, and the words read past them.
-inline constexpr std::ptrdiff_t PlainRunRoom = 24;
+// The bytes a plain run may need to be found, read or not: a sign, the
+// whole part's digits, a point, the decimals and the terminator.
+inline constexpr std::size_t PlainRunRoom = 24;
+static_assert(PlainRunRoom >= 1 + DigitsLookedAt + 1 + DigitsLookedAt + 1);
 
-// Reads the digits from p on, at most 8, into `number`; returns where they
-// end.
+// Reads the digits from p on, at most DigitsLookedAt, into `number`;
+// returns where they end.
 inline const unsigned char* ReadDigits(const unsigned char* p, std::uint64_t& number) {
   number = 0;
   unsigned digit;
-  for (const unsigned char* limit = p + 8; p < limit && (digit = unsigned(*p) - '0') <= 9; ++p) {
+  for (const unsigned char* limit = p + DigitsLookedAt;
+       p < limit && (digit = unsigned(*p) - '0') <= 9; ++p) {
     number = number * 10 + digit;
   }
   return p;
 }
 
-// Finds a plain run at p, which has PlainRunRoom bytes after it; false when
-// the run there is not plain. Byte by byte, which measured faster than a
-// word at a time: the coordinates of a drawing have much the same length,
-// so the processor foresees where each loop ends.
-inline bool ScanPlainRunAt(const unsigned char* p, PlainRun& found) {
+// Finds a plain run at `start`, which has PlainRunRoom bytes from there on;
+// false when the run there is not plain. Byte by byte, which measured faster
+// than a word at a time: the coordinates of a drawing have much the same
+// length, so the processor foresees where each loop ends.
+inline bool ScanPlainRunAt(const unsigned char* start, PlainRun& found) {
+  const unsigned char* p = start;
   found.Negative = *p == '-';
   p += *p == '-' || *p == '+';
-  found.Whole = p;
+  const unsigned char* whole = p;
   p = ReadDigits(p, found.WholePart);
-  found.WholeDigits = int(p - found.Whole);
+  found.WholeDigits = int(p - whole);
   found.FractionDigits = 0;
   found.Fraction = 0;
   if (*p == '.') {
@@ -93,7 +94,8 @@ inline bool ScanPlainRunAt(const unsigned char* p, PlainRun& found) {
     p = ReadDigits(first, found.Fraction);
     found.FractionDigits = int(p - first);
   }
-  found.Terminator = p;
+  found.Terminator = *p;
+  found.Length = std::size_t(p - start) + 1;
   return found.WholeDigits < 8 && found.FractionDigits < 8 && !NumberCharSet[*p];
 }
 
@@ -101,20 +103,15 @@ inline bool ScanPlainRunAt(const unsigned char* p, PlainRun& found) {
 // to spare; reads nothing when it does not (false).
 inline bool ScanPlainRun(const ByteSource& source, PlainRun& found) {
   std::span<const unsigned char> ahead = BufferedBytes(source);
-  return std::ptrdiff_t(ahead.size()) >= PlainRunRoom && ScanPlainRunAt(ahead.data(), found);
+  return ahead.size() >= PlainRunRoom && ScanPlainRunAt(ahead.data(), found);
 }
 
 // Finds a pair of parameters at the read position as two plain runs, the
 // second after the first's terminator, whatever that is; reads nothing.
 inline bool ScanPlainPair(const ByteSource& source, PlainRun& x, PlainRun& y) {
   std::span<const unsigned char> ahead = BufferedBytes(source);
-  return std::ptrdiff_t(ahead.size()) >= 2 * PlainRunRoom && ScanPlainRunAt(ahead.data(), x) &&
-         ScanPlainRunAt(x.Terminator + 1, y);
-}
-
-// True when every digit is a zero, and so the value is 0 whatever the sign.
-inline bool PlainRunIsZero(const PlainRun& found) {
-  return (found.WholePart | found.Fraction) == 0;
+  return ahead.size() >= 2 * PlainRunRoom && ScanPlainRunAt(ahead.data(), x) &&
+         ScanPlainRunAt(ahead.data() + x.Length, y);
 }
 
 // A plain run's value: ReadNumber's for it.
@@ -136,10 +133,17 @@ inline double PlainRunDoubled(const PlainRun& found) {
   return found.Negative && found.WholePart != 0 ? -doubled : doubled;  // never -0
 }
 
-// Consumes the run and its terminator, which it records in LastTerminator.
+// Consumes `length` bytes, the last of them a run's terminator, which it
+// records in LastTerminator.
+inline void ConsumeRun(RunState& run, std::size_t length, unsigned char terminator) {
+  run.LastTerminator = terminator == '\r' ? ';' : terminator;
+  Consume(run.PlotFile, length);
+}
 inline void ConsumePlainRun(RunState& run, const PlainRun& found) {
-  run.LastTerminator = *found.Terminator == '\r' ? ';' : *found.Terminator;
-  Consume(run.PlotFile, std::size_t(found.Terminator + 1 - BufferedBytes(run.PlotFile).data()));
+  ConsumeRun(run, found.Length, found.Terminator);
+}
+inline void ConsumePlainPair(RunState& run, const PlainRun& x, const PlainRun& y) {
+  ConsumeRun(run, x.Length + y.Length, y.Terminator);
 }
 
 // Reads one parameter: a run of number characters and the byte that ends it.
@@ -148,16 +152,43 @@ inline void ConsumePlainRun(RunState& run, const PlainRun& found) {
 // Spaces inside the run are ignored. A run that is not a number reads as 0.
 inline double ReadNumber(RunState& run) {
   PlainRun found;
-  if (!ScanPlainRun(run.PlotFile, found)) return ReadNumberSlowly(run);
+  if (!ScanPlainRun(run.PlotFile, found)) return ReadNumberInGeneral(run);
   ConsumePlainRun(run, found);
   return PlainRunValue(found);
+}
+
+// A plain run as a Coordinate: counted when it has at most 4 decimals.
+inline Coordinate CoordinateOf(const PlainRun& found) {
+  if (found.FractionDigits > 4) return Uncounted(PlainRunValue(found));
+  auto count = std::int64_t(found.WholePart * 10000 +
+                            found.Fraction * PowersOfTenUpTo7[4 - found.FractionDigits]);
+  return CountedCoordinate(found.Negative ? -count : count);
+}
+
+// ReadNumber as a Coordinate.
+inline Coordinate ReadCoordinate(RunState& run) {
+  PlainRun found;
+  if (!ScanPlainRun(run.PlotFile, found)) return Uncounted(ReadNumberInGeneral(run));
+  ConsumePlainRun(run, found);
+  return CoordinateOf(found);
+}
+
+// Two parameters, X and Y, as ReadCoordinate reads them one after the other.
+inline CoordinatePair ReadCoordinatePair(RunState& run) {
+  PlainRun x, y;
+  if (ScanPlainPair(run.PlotFile, x, y)) {
+    ConsumePlainPair(run, x, y);
+    return {CoordinateOf(x), CoordinateOf(y)};
+  }
+  Coordinate first = ReadCoordinate(run);
+  return {first, ReadCoordinate(run)};
 }
 
 // ReadNumber's value truncated toward zero and doubled, exactly, whatever
 // its size: pass 1 keeps its coordinates in doubled units.
 inline double ReadScaledNumber(RunState& run) {
   PlainRun found;
-  if (!ScanPlainRun(run.PlotFile, found)) return ReadScaledNumberSlowly(run);
+  if (!ScanPlainRun(run.PlotFile, found)) return ReadScaledNumberInGeneral(run);
   ConsumePlainRun(run, found);
   return PlainRunDoubled(found);
 }
