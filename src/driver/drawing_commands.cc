@@ -9,17 +9,19 @@ namespace obxtodxf {
 
 void PlotAbsolute(RunState& run) {
   run.LastTerminator = ' ';
-  do MovePenTo(run, ReadCoordinatePair(run));
+  PenTexts pen;
+  do MovePenTo(run, ReadCoordinatePair(run), pen);
   while (run.LastTerminator != ';');
 }
 
 void PlotRelative(RunState& run) {
   run.LastTerminator = ' ';
+  PenTexts pen;
   do {
     double x = ReadNumber(run);
     double y = ReadNumber(run);
-    const CoordinatePair& pen = run.CurrentPoint;
-    MovePenTo(run, {Uncounted(ValueOf(pen.X) + x), Uncounted(ValueOf(pen.Y) + y)});
+    const CoordinatePair& at = run.CurrentPoint;
+    MovePenTo(run, {Uncounted(ValueOf(at.X) + x), Uncounted(ValueOf(at.Y) + y)}, pen);
   } while (run.LastTerminator != ';');
 }
 

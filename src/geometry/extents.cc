@@ -22,7 +22,7 @@ void TrackAbsolute(RunState& run) {
   do {
     PlainRun x, y;
     if (ScanPlainPair(run.PlotFile, x, y)) {
-      ConsumePlainPair(run, x, y);
+      ConsumePlainRun(run, y);  // and x before it
       pen = {PlainRunDoubled(x), PlainRunDoubled(y)};
     } else {
       pen.X = ReadScaledNumber(run);

@@ -49,20 +49,13 @@ std::uint64_t SkipPast(ByteSource& source, unsigned char stop) {
   return count;
 }
 
-std::uint64_t SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop) {
-  std::uint64_t count = 0;
-  for (;;) {
-    for (const unsigned char* p = source.Next; p != source.End; ++p) {
-      if (*p == stop || *p == otherStop) {
-        count += std::uint64_t(p - source.Next);
-        source.Next = p + 1;
-        return count;
-      }
+void SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop) {
+  do {
+    while (source.Next != source.End) {
+      unsigned char b = *source.Next++;
+      if (b == stop || b == otherStop) return;
     }
-    count += std::uint64_t(source.End - source.Next);
-    source.Next = source.End;
-    if (AtSourceEnd(source)) return count;
-  }
+  } while (!AtSourceEnd(source));
 }
 
 }  // namespace obxtodxf

@@ -43,17 +43,18 @@ inline bool AtSourceEnd(ByteSource& source) {
 inline unsigned char ReadSourceByte(ByteSource& source) { return *source.Next++; }
 
 // The bytes the buffer holds from the read position on, for a reader that
-// looks ahead without refilling; Consume takes the first `count` of them.
+// looks ahead without refilling; ConsumeTo takes them up to `next`, one of
+// them or the end.
 inline std::span<const unsigned char> BufferedBytes(const ByteSource& source) {
   return {source.Next, source.End};
 }
-inline void Consume(ByteSource& source, std::size_t count) { source.Next += count; }
+inline void ConsumeTo(ByteSource& source, const unsigned char* next) { source.Next = next; }
 
 // Passes over the bytes up to and including the next `stop` (or the other
-// stop byte), refilling as it goes; returns how many came before it. At the
-// end of the data it stops there.
+// stop byte), refilling as it goes; at the end of the data it stops there.
+// The first returns how many bytes came before the stop.
 std::uint64_t SkipPast(ByteSource& source, unsigned char stop);
-std::uint64_t SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop);
+void SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop);
 
 }  // namespace obxtodxf
 

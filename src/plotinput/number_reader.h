@@ -49,10 +49,9 @@ struct PlainRun {
   bool Negative = false;
   int WholeDigits = 0;
   int FractionDigits = 0;
-  std::uint64_t WholePart = 0;  // the number the digits before the point make
-  std::uint64_t Fraction = 0;   // and the number the digits after it make
-  std::size_t Length = 0;       // its bytes, the terminator included
-  unsigned char Terminator = 0;
+  std::uint64_t WholePart = 0;                // the number the digits before the point make
+  std::uint64_t Fraction = 0;                 // and the number the digits after it make
+  const unsigned char* Terminator = nullptr;  // in the plot buffer
 };
 
 // ReadDigits looks at this many bytes at most: one more digit than a plain
@@ -76,12 +75,11 @@ inline const unsigned char* ReadDigits(const unsigned char* p, std::uint64_t& nu
   return p;
 }
 
-// Finds a plain run at `start`, which has PlainRunRoom bytes from there on;
+// Finds a plain run at p, which has PlainRunRoom bytes from there on;
 // false when the run there is not plain. Byte by byte, which measured faster
 // than a word at a time: the coordinates of a drawing have much the same
 // length, so the processor foresees where each loop ends.
-inline bool ScanPlainRunAt(const unsigned char* start, PlainRun& found) {
-  const unsigned char* p = start;
+inline bool ScanPlainRunAt(const unsigned char* p, PlainRun& found) {
   found.Negative = *p == '-';
   p += *p == '-' || *p == '+';
   const unsigned char* whole = p;
@@ -94,8 +92,7 @@ inline bool ScanPlainRunAt(const unsigned char* start, PlainRun& found) {
     p = ReadDigits(first, found.Fraction);
     found.FractionDigits = int(p - first);
   }
-  found.Terminator = *p;
-  found.Length = std::size_t(p - start) + 1;
+  found.Terminator = p;
   return found.WholeDigits < 8 && found.FractionDigits < 8 && !NumberCharSet[*p];
 }
 
@@ -111,7 +108,7 @@ inline bool ScanPlainRun(const ByteSource& source, PlainRun& found) {
 inline bool ScanPlainPair(const ByteSource& source, PlainRun& x, PlainRun& y) {
   std::span<const unsigned char> ahead = BufferedBytes(source);
   return ahead.size() >= 2 * PlainRunRoom && ScanPlainRunAt(ahead.data(), x) &&
-         ScanPlainRunAt(ahead.data() + x.Length, y);
+         ScanPlainRunAt(x.Terminator + 1, y);
 }
 
 // A plain run's value: ReadNumber's for it.
@@ -133,17 +130,11 @@ inline double PlainRunDoubled(const PlainRun& found) {
   return found.Negative && found.WholePart != 0 ? -doubled : doubled;  // never -0
 }
 
-// Consumes `length` bytes, the last of them a run's terminator, which it
-// records in LastTerminator.
-inline void ConsumeRun(RunState& run, std::size_t length, unsigned char terminator) {
-  run.LastTerminator = terminator == '\r' ? ';' : terminator;
-  Consume(run.PlotFile, length);
-}
+// Consumes the bytes up to a run's terminator, which it records in
+// LastTerminator.
 inline void ConsumePlainRun(RunState& run, const PlainRun& found) {
-  ConsumeRun(run, found.Length, found.Terminator);
-}
-inline void ConsumePlainPair(RunState& run, const PlainRun& x, const PlainRun& y) {
-  ConsumeRun(run, x.Length + y.Length, y.Terminator);
+  run.LastTerminator = *found.Terminator == '\r' ? ';' : *found.Terminator;
+  ConsumeTo(run.PlotFile, found.Terminator + 1);
 }
 
 // Reads one parameter: a run of number characters and the byte that ends it.
@@ -177,7 +168,7 @@ inline Coordinate ReadCoordinate(RunState& run) {
 inline CoordinatePair ReadCoordinatePair(RunState& run) {
   PlainRun x, y;
   if (ScanPlainPair(run.PlotFile, x, y)) {
-    ConsumePlainPair(run, x, y);
+    ConsumePlainRun(run, y);
     return {CoordinateOf(x), CoordinateOf(y)};
   }
   Coordinate first = ReadCoordinate(run);

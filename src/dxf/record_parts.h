@@ -1,0 +1,84 @@
+#ifndef OBXTODXF_DXF_RECORD_PARTS_H_
+#define OBXTODXF_DXF_RECORD_PARTS_H_
+
+// The pieces the entity records are built of, straight in the DXF buffer.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "dxf/number_format.h"
+#include "io/text_sink.h"
+
+namespace obxtodxf {
+
+// The layer of each pen; the frame lists entries 1 to 9 in its LAYER table.
+inline constexpr std::array<std::string_view, 10> LayerNameTable = {
+    "0", "PEN1", "PEN2", "PEN3", "PEN4", "PEN5", "PEN6", "PEN7", "PEN8", "PEN9"};
+
+// The first lines of a record, up to its first group code " 10", for each
+// layer; stored as a whole block of 32 bytes and then cut to length.
+struct RecordHead {
+  std::array<char, 32> Text{};
+  std::size_t Length = 0;
+};
+constexpr std::array<RecordHead, 10> HeadsOf(std::string_view type) {
+  std::array<RecordHead, 10> heads{};
+  for (std::size_t pen = 0; pen < heads.size(); ++pen) {
+    for (std::string_view part :
+         {std::string_view("  0\r\n"), type, std::string_view("\r\n  8\r\n"), LayerNameTable[pen],
+          std::string_view("\r\n 10\r\n")}) {
+      for (char c : part) heads[pen].Text[heads[pen].Length++] = c;
+    }
+  }
+  return heads;
+}
+inline constexpr auto LineHeads = HeadsOf("LINE");
+inline constexpr auto ArcHeads = HeadsOf("ARC");
+inline constexpr auto TextHeads = HeadsOf("TEXT");
+
+// Room for the longest record (five reals at their longest, with their
+// group codes) is made once, before it is built.
+inline constexpr std::size_t RecordRoom = 64 + 5 * (MaxRealText + 8);
+
+// The room a record takes at most: its head, stored whole, each real at its
+// longest (a real also stores no more than that, spaces stored ahead
+// included) and the fixed text around them.
+constexpr std::size_t RoomFor(std::size_t reals, std::size_t fixedText) {
+  return sizeof(RecordHead::Text) + reals * MaxRealText + fixedText;
+}
+inline constexpr std::size_t GroupCodeBetween = sizeof("\r\n 20\r\n") - 1;
+inline constexpr std::size_t TextTail = sizeof("\r\n 40\r\n6\r\n  1\r\n") - 1;
+static_assert(RecordRoom >= RoomFor(4, 3 * GroupCodeBetween + 2), "a LINE");
+static_assert(RecordRoom >= RoomFor(5, 4 * GroupCodeBetween + 2), "an ARC");
+static_assert(RecordRoom >= RoomFor(2, GroupCodeBetween + TextTail), "a TEXT up to its label");
+static_assert(RecordRoom <= TextSink::Capacity);
+
+// The entry of LayerNameTable a pen draws on: a pen outside 0 to 9 draws on
+// layer "0", and the table is never read outside its entries.
+inline std::size_t LayerIndex(std::int16_t penNumber) {
+  return penNumber >= 0 && penNumber < std::int16_t(LayerNameTable.size()) ? std::size_t(penNumber)
+                                                                           : 0;
+}
+
+inline char* PutHead(char* at, const std::array<RecordHead, 10>& heads, std::int16_t penNumber) {
+  const RecordHead& head = heads[LayerIndex(penNumber)];
+  std::memcpy(at, head.Text.data(), head.Text.size());
+  return at + head.Length;
+}
+
+template <std::size_t N>
+char* PutText(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
+}
+
+// Every real of a record: width 9 and 4 decimals.
+inline char* PutValue(char* at, double value) { return PutReal(at, value, 9, 4); }
+
+}  // namespace obxtodxf
+
+#endif  // OBXTODXF_DXF_RECORD_PARTS_H_
