@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -147,7 +148,54 @@ TEST(ReadNumber, EveryWayGivesTheTextsValue) {
       auto scaled = MemoryRun(bytes);
       EXPECT_EQ(ReadScaledNumber(*scaled), 2 * std::trunc(expected))
           << '"' << Visible(bytes) << '"';
+      // As a coordinate, counted or not, alone or as the first of a pair.
+      auto coordinate = MemoryRun(bytes);
+      double read = ValueOf(ReadCoordinate(*coordinate));
+      EXPECT_EQ(read, expected) << '"' << Visible(bytes) << '"';
+      EXPECT_FALSE(read == 0 && std::signbit(read)) << '"' << Visible(bytes) << '"';
+      EXPECT_EQ(coordinate->LastTerminator, run->LastTerminator) << '"' << Visible(bytes) << '"';
+      EXPECT_EQ(coordinate->PlotFile.Next, coordinate->PlotFile.End - behind.size());
+      std::string pair = std::string(text) + ',' + std::string(text) + terminator + behind;
+      auto both = MemoryRun(pair);
+      CoordinatePair point = ReadCoordinatePair(*both);
+      EXPECT_EQ(ValueOf(point.X), expected) << '"' << Visible(pair) << '"';
+      EXPECT_EQ(ValueOf(point.Y), expected) << '"' << Visible(pair) << '"';
+      EXPECT_EQ(both->LastTerminator, run->LastTerminator) << '"' << Visible(pair) << '"';
+      EXPECT_EQ(both->PlotFile.Next, both->PlotFile.End - behind.size());
     }
+  }
+}
+
+// A plain run of at most 4 decimals is counted in ten-thousandths, exactly;
+// any other parameter is kept as its value.
+TEST(ReadCoordinate, CountsPlainRunsOfUpTo4Decimals) {
+  struct CountCase {
+    std::string_view Text;
+    bool Counted;
+    std::int64_t TenThousandths;
+  };
+  constexpr CountCase Cases[] = {
+      {"16000", true, 160000000},
+      {"-12.5", true, -125000},
+      {"0.0001", true, 1},
+      {"-0.0001", true, -1},
+      {"005", true, 50000},
+      {".", true, 0},
+      {"-0", true, 0},
+      {"1234567.9999", true, 12345679999},
+      {"-1234567.9999", true, -12345679999},
+      {"7.12345", false, 0},
+      {"12345678", false, 0},
+      {"1 2", false, 0},
+      {"1-2", false, 0},
+  };
+  const std::string behind(32, 'X');
+  for (const CountCase& c : Cases) {
+    std::string bytes = std::string(c.Text) + ';' + behind;
+    auto run = MemoryRun(bytes);
+    Coordinate read = ReadCoordinate(*run);
+    EXPECT_EQ(read.Counted, c.Counted) << c.Text;
+    EXPECT_EQ(c.Counted ? TenThousandthsOf(read) : 0, c.TenThousandths) << c.Text;
   }
 }
 
