@@ -8,20 +8,26 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 
 // A double is m x 2^e with a whole m below 2^53. Written with d decimals it
 // is R = round(|value| x 10^d) units of 10^-d, as long as R has at most 11
-// digits. The fast path finds R in 128-bit integers: m x 10^d is below 2^90,
-// and dividing by 2^-e with half of the divisor added first rounds halves
-// away from zero, exactly. The DXF form (4 decimals) below a million finds R
-// in doubles first, wherever the product lies clear of a half. R's digits
-// are then written from the right, with the divisions by constants that a
-// template per count of decimals gives. Everything else (large values, 11
-// decimals, the 11-digit limit) takes the exact path: the full decimal
-// expansion of the double from a small big-number, rounded once at the place
-// that is kept.
+// digits. The fast path finds R as a whole number and PutScaled writes it:
+// for the DXF form (4 decimals) below a million, PutReal's quick way finds
+// it in doubles, wherever the product lies clear of a half; PutRealBy128Bits
+// finds it for any value in 128-bit integers: m x 10^d is below 2^90, and
+// dividing by 2^-e with half of the divisor added first rounds halves away
+// from zero, exactly. R's digits are written by PutDigits from the right,
+// with the divisions by constants that a template per count of decimals
+// gives. Everything else (large values, 11 decimals, the 11-digit limit)
+// takes the exact path, PutRealByExpansion: the full decimal expansion of
+// the double from a small big-number, rounded once at the place that is
+// kept.
+//
+// Every Put function here writes into a char buffer and returns the end of
+// what it wrote.
 
 namespace obxtodxf {
 namespace {
@@ -54,52 +60,39 @@ constexpr std::uint64_t PowersOfTen[] = {1ULL,
                                          100000000000000000ULL,
                                          1000000000000000000ULL,
                                          10000000000000000000ULL};
+constexpr int MaxDigitCount = int(std::size(PowersOfTen)) - 1;  // a count v < 10^count can have
+
+// The exponent of the last place of the subnormals and of the least normal
+// doubles; and the most digits of a double's integer part, 309.
+constexpr int LeastExponent =
+    std::numeric_limits<double>::min_exponent - 1 - (std::numeric_limits<double>::digits - 1);
+static_assert(LeastExponent == -1074);
+constexpr int MaxWholeDigits = std::numeric_limits<double>::max_exponent10 + 1;
+
+// The widest text of a real: a sign, the integer digits of the largest
+// double, the point and all decimals (-DBL_MAX with 11 decimals). PutReal's
+// room holds it, and a sink can reserve that room.
+constexpr std::size_t WidestRealText = 1 + MaxWholeDigits + 1 + MaxDecimals;
+static_assert(MaxRealText >= WidestRealText);
+static_assert(MaxRealText <= TextSink::Capacity);
 
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes exactly `count` digits of v (v < 10^count), zeros in front.
-char* WriteFixedDigits(char* at, std::uint64_t v, int count) {
-  char* end = at + count;
-  char* p = end;
-  while (p - at >= 2) {
-    p -= 2;
-    std::memcpy(p, DigitPairs + 2 * (v % 100), 2);
+// Puts exactly `count` digits of v (v < 10^count), zeros in front, written
+// from the right two at a time. Inlined with a constant count, the loop is
+// unrolled and every division is by a constant.
+inline char* PutDigits(char* at, std::uint64_t v, int count) {
+  assert(count >= 0 && count <= MaxDigitCount && v < PowersOfTen[count]);
+  int left = count;
+  for (; left >= 2; left -= 2) {
+    std::memcpy(at + left - 2, DigitPairs + 2 * (v % 100), 2);
     v /= 100;
   }
-  if (p != at) *--p = char('0' + v % 10);
-  return end;
-}
-
-// The digits of v, at least one, written leftwards from `end`; returns where
-// they start.
-char* WriteDigitsBackward(char* end, std::uint64_t v) {
-  while (v >= 100) {
-    end -= 2;
-    std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if (v >= 10) {
-    end -= 2;
-    std::memcpy(end, DigitPairs + 2 * v, 2);
-  } else {
-    *--end = char('0' + v);
-  }
-  return end;
-}
-
-// Exactly Count digits of v (v < 10^Count), zeros in front, leftwards.
-template <int Count>
-char* WriteFixedBackward(char* end, std::uint64_t v) {
-  for (int i = 0; i + 2 <= Count; i += 2) {
-    end -= 2;
-    std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if constexpr (Count % 2 != 0) *--end = char('0' + v);
-  return end;
+  if (left != 0) *at = char('0' + v);
+  return at + count;
 }
 
 // The count of digits of v, at least one, without a loop: the bit length
@@ -110,39 +103,15 @@ int DigitCount(std::uint64_t v) {
   return guess + int(v >= PowersOfTen[guess]);
 }
 
-// The eight digits of v < 10^8 as the bytes of one word, the first digit in
-// the lowest byte: the halves, quarters and eighths of the number are split
-// in lanes of the word at once, each division a multiplication and a shift.
-std::uint64_t EightDigits(std::uint64_t v) {
-  std::uint64_t x = (v / 10000) | ((v % 10000) << 32);                   // 4 + 4 digits
-  std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // lane / 100
-  x = hundreds | ((x - 100 * hundreds) << 16);                           // 2 + 2 + 2 + 2
-  std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;        // lane / 10
-  x = tens | ((x - 10 * tens) << 8);
-  return x | 0x3030303030303030ULL;
-}
-
-// The `count` digits of v (v < 10^8, count its digit count) at `first`,
-// stored at once; the store runs up to 8 - count bytes past them, for the
-// caller to write over.
-void StoreWholeDigits(char* first, std::uint64_t v, int count) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t word = EightDigits(v) >> (8 * (8 - count));
-    std::memcpy(first, &word, 8);
-  } else {
-    WriteDigitsBackward(first + count, v);
-  }
-}
-
 constexpr char Spaces[MaxPutWidth + 1] = "                ";
 static_assert(std::string_view(Spaces).size() == MaxPutWidth);
 
 // The fast path's text, padded: R units of 10^-Decimals, R below 10^11, so
-// at most 14 characters. The padding and, with 3 decimals or more, the whole
-// part are stored whole, without a branch on their lengths; each store is
-// written over by the next where they meet.
+// at most 14 characters. The padding is stored whole, without a branch on
+// its length, and the text is written over it: MaxPutWidth bytes in all.
 template <int Decimals>
 char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
+  assert(r < PowersOfTen[MaxSignificant] && width <= MaxPutWidth);
   constexpr std::uint64_t Unit = PowersOfTen[Decimals];
   constexpr int Tail = Decimals > 0 ? Decimals + 1 : 0;  // the point and the decimals
   std::uint64_t whole = r / Unit;
@@ -152,36 +121,59 @@ char* PutScaled(char* at, std::uint64_t r, bool negative, int width) {
   char* end = at + std::max(width, length);
   char* point = end - Tail;
   if (negative) point[-digits - 1] = '-';
-  if constexpr (Decimals >= 3) {
-    StoreWholeDigits(point - digits, whole, digits);
-  } else {
-    WriteDigitsBackward(point, whole);  // up to 11 digits
-  }
+  PutDigits(point - digits, whole, digits);
   if constexpr (Decimals > 0) {
     *point = '.';
-    WriteFixedBackward<Decimals>(end, r % Unit);
+    PutDigits(point + 1, r % Unit, Decimals);
   }
   return end;
 }
 
-using ScaledWriter = char* (*)(char* at, std::uint64_t r, bool negative, int width);
+// The widest text of PutScaled<decimals>: a sign, the whole digits (at least
+// one, and 11 in all with the decimals), the point and the decimals. Each
+// fits the spaces, so PutScaled writes no more than MaxPutWidth bytes, and
+// that is less than PutReal's room.
+constexpr int WidestScaledText(int decimals) {
+  return 1 + std::max(MaxSignificant - decimals, 1) + (decimals > 0 ? decimals + 1 : 0);
+}
+constexpr bool ScaledTextsFitTheSpaces() {
+  for (int decimals = 0; decimals <= MaxDecimals; ++decimals) {
+    if (WidestScaledText(decimals) > MaxPutWidth) return false;
+  }
+  return true;
+}
+static_assert(ScaledTextsFitTheSpaces());
+static_assert(std::size_t(MaxPutWidth) <= MaxRealText);
+
+using ScaledPutter = char* (*)(char* at, std::uint64_t r, bool negative, int width);
 template <std::size_t... D>
-constexpr std::array<ScaledWriter, sizeof...(D)> ScaledWritersFor(std::index_sequence<D...>) {
+constexpr std::array<ScaledPutter, sizeof...(D)> ScaledPuttersFor(std::index_sequence<D...>) {
   return {PutScaled<int(D)>...};
 }
-constexpr auto ScaledWriters = ScaledWritersFor(std::make_index_sequence<MaxDecimals + 1>());
+constexpr auto ScaledPutters = ScaledPuttersFor(std::make_index_sequence<MaxDecimals + 1>());
+
+// The most digits of an exact expansion of m x 2^e, m < 2^53: 309 for
+// e >= 0 (the value is below 2^1024); for e < 0 those of m x 5^-e, below
+// 2^53 x 5^1074 = 10^1074 / 2^1021, which has 1074 - floor(1021 log10(2))
+// digits at most, and 0.30102 is below log10(2).
+constexpr int MaxExpansionDigits = std::max(
+    MaxWholeDigits,
+    -LeastExponent - (-LeastExponent - std::numeric_limits<double>::digits) * 30102 / 100000);
+static_assert(MaxExpansionDigits == 767);
 
 // The exact decimal digits of m x 2^e (m > 0), without leading zeros, and
 // how many of them stand behind the decimal point.
 struct ExactExpansion {
-  char Digits[800];
+  char Digits[MaxExpansionDigits];
   int Length = 0;
   int Scale = 0;
 };
 
 void Expand(std::uint64_t m, int e, ExactExpansion& x) {
   constexpr std::uint32_t LimbBase = 1000000000;
-  std::uint32_t limbs[96];  // base 10^9, least significant first
+  constexpr int LimbDigits = 9;
+  // base 10^9, least significant first; the number only grows on the way
+  std::uint32_t limbs[(MaxExpansionDigits + LimbDigits - 1) / LimbDigits];
   int used = 0;
   for (std::uint64_t rest = m; rest != 0; rest /= LimbBase)
     limbs[used++] = std::uint32_t(rest % LimbBase);
@@ -202,23 +194,25 @@ void Expand(std::uint64_t m, int e, ExactExpansion& x) {
     multiply(factor);
   }
   x.Scale = std::max(-e, 0);
-  char* at = x.Digits;
-  char top[10];
-  char* topEnd = WriteFixedDigits(top, limbs[used - 1], DigitCount(limbs[used - 1]));
-  at = std::copy(top, topEnd, at);
-  for (int i = used - 2; i >= 0; --i) at = WriteFixedDigits(at, limbs[i], 9);
+  char* at = PutDigits(x.Digits, limbs[used - 1], DigitCount(limbs[used - 1]));
+  for (int i = used - 2; i >= 0; --i) at = PutDigits(at, limbs[i], LimbDigits);
   x.Length = int(at - x.Digits);
 }
 
-// The exact path: |value| = m x 2^e rounded at its 10^-p place, where p is
-// `decimals` or fewer to keep 11 significant digits.
-char* WriteExact(char* at, std::uint64_t m, int e, int decimals) {
+// The exact path: the text of |value| = m x 2^e (m > 0), with the sign,
+// rounded once at its 10^-p place, where p is `decimals` or fewer to keep 11
+// significant digits, and padded to `width`.
+char* PutRealByExpansion(char* at, bool negative, std::uint64_t m, int e, int width, int decimals) {
+  assert(m != 0 && decimals >= 0 && decimals <= MaxDecimals);
   ExactExpansion x;
   Expand(m, e, x);
   int leading = x.Length - 1 - x.Scale;  // the power of ten of the first digit
   int place = std::min(decimals, MaxSignificant - 1 - leading);
   int keep = x.Length - x.Scale + place;  // digits at the places >= 10^-place
-  char kept[800];
+  // keep = leading + 1 + place: at most the significant digits, and one more
+  // for a carry.
+  assert(keep <= MaxSignificant);
+  char kept[MaxSignificant + 1];
   int length;
   if (keep < 0) {
     kept[0] = '0';
@@ -246,47 +240,50 @@ char* WriteExact(char* at, std::uint64_t m, int e, int decimals) {
     if (length == keep) std::memmove(kept, kept + 1, std::size_t(keep));
   }
   // kept holds R, in units of 10^-place, and place <= decimals.
+  char text[WidestRealText];
+  char* t = text;
+  if (negative) *t++ = '-';
   if (place <= 0) {
-    at = std::copy(kept, kept + length, at);
-    if (!(length == 1 && kept[0] == '0')) at = std::fill_n(at, -place, '0');
+    t = std::copy(kept, kept + length, t);
+    if (!(length == 1 && kept[0] == '0')) t = std::fill_n(t, -place, '0');
     if (decimals > 0) {
-      *at++ = '.';
-      at = std::fill_n(at, decimals, '0');
+      *t++ = '.';
+      t = std::fill_n(t, decimals, '0');
     }
-    return at;
-  }
-  if (length > place) {
-    at = std::copy(kept, kept + length - place, at);
-    *at++ = '.';
-    at = std::copy(kept + length - place, kept + length, at);
   } else {
-    *at++ = '0';
-    *at++ = '.';
-    at = std::fill_n(at, place - length, '0');
-    at = std::copy(kept, kept + length, at);
+    if (length > place) {
+      t = std::copy(kept, kept + length - place, t);
+      *t++ = '.';
+      t = std::copy(kept + length - place, kept + length, t);
+    } else {
+      *t++ = '0';
+      *t++ = '.';
+      t = std::fill_n(t, place - length, '0');
+      t = std::copy(kept, kept + length, t);
+    }
+    t = std::fill_n(t, decimals - place, '0');
   }
-  return std::fill_n(at, decimals - place, '0');
+  std::size_t textLength = std::size_t(t - text);
+  std::size_t padding = std::size_t(width) > textLength ? std::size_t(width) - textLength : 0;
+  std::memset(at, ' ', padding);
+  std::memcpy(at + padding, text, textLength);
+  return at + padding + textLength;
 }
 
-// The exact path's text, unpadded, for m x 2^e and the sign; returns its end.
-char* WriteExactReal(char* at, bool negative, std::uint64_t m, int e, int decimals) {
-  if (negative) *at++ = '-';
-  return WriteExact(at, m, e, decimals);
-}
-
-// Every value the quick DXF way below leaves: the 128-bit way, and the
-// exact one. Kept out of PutReal, so that the quick way saves no registers
-// and sets up no frame for the exact way's buffers.
-[[gnu::noinline]] char* PutRealExactly(char* at, double value, int width, int decimals) {
+// PutReal for every value its quick DXF way leaves: R in 128-bit integers
+// where it has at most 11 digits (the fast path), else the exact path. Kept
+// out of PutReal, so that the quick way saves no registers and sets up no
+// frame for the exact path's buffers.
+[[gnu::noinline]] char* PutRealBy128Bits(char* at, double value, int width, int decimals) {
   decimals = std::clamp(decimals, 0, MaxDecimals);
   if (!std::isfinite(value)) value = 0;  // no arithmetic of the program makes one
   bool negative = value < 0;
   std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
   int biased = int((bits >> 52) & 0x7FF);
-  int e = biased == 0 ? -1074 : biased - 1075;
+  int e = biased == 0 ? LeastExponent : biased - 1075;
   if (biased != 0) m |= std::uint64_t(1) << 52;
-  if (m == 0) return ScaledWriters[std::size_t(decimals)](at, 0, false, width);
+  if (m == 0) return ScaledPutters[std::size_t(decimals)](at, 0, false, width);
   if (e < 0) {
     int shift = -e;
     Wide r = 0;
@@ -295,21 +292,18 @@ char* WriteExactReal(char* at, bool negative, std::uint64_t m, int e, int decima
       r = (scaled + (Wide(1) << (shift - 1))) >> shift;
     }
     if (r < PowersOfTen[MaxSignificant]) {
-      return ScaledWriters[std::size_t(decimals)](at, std::uint64_t(r), negative, width);
+      return ScaledPutters[std::size_t(decimals)](at, std::uint64_t(r), negative, width);
     }
   }
-  char text[MaxRealText];
-  std::size_t length = std::size_t(WriteExactReal(text, negative, m, e, decimals) - text);
-  std::size_t padding = std::size_t(width) > length ? std::size_t(width) - length : 0;
-  std::memset(at, ' ', padding);
-  std::memcpy(at + padding, text, length);
-  return at + padding + length;
+  return PutRealByExpansion(at, negative, m, e, width, decimals);
 }
 
 }  // namespace
 
 char* PutReal(char* at, double value, int width, int decimals) {
-  assert(width <= MaxPutWidth);
+  // More than MaxDecimals decimals count as MaxDecimals; fewer than none is
+  // a fault of the caller (a build without assertions writes none).
+  assert(width <= MaxPutWidth && decimals >= 0);
   if (decimals == 4) {
     // The DXF form, below a million: |value| x 10^4 in doubles is within
     // 2^-20 of the exact product, so unless it lies near a half, R is that
@@ -324,7 +318,7 @@ char* PutReal(char* at, double value, int width, int decimals) {
       }
     }
   }
-  return PutRealExactly(at, value, width, decimals);
+  return PutRealBy128Bits(at, value, width, decimals);
 }
 
 char* PutTenThousandths(char* at, std::int64_t count) {
@@ -332,9 +326,12 @@ char* PutTenThousandths(char* at, std::int64_t count) {
   return PutScaled<4>(at, magnitude, count < 0, 9);
 }
 
-// FormatReal when the buffer is short of room or the width is past what
-// PutReal pads.
-[[gnu::noinline]] void FormatRealSlowly(TextSink& out, double value, int width, int decimals) {
+namespace {
+
+// FormatReal when the sink's buffer has less than MaxRealText bytes of room
+// or the width is past what PutReal pads.
+[[gnu::noinline]] void FormatRealShortOfRoomOrWide(TextSink& out, double value, int width,
+                                                   int decimals) {
   if (width <= MaxPutWidth) {
     Commit(out, PutReal(Reserve(out, MaxRealText), value, width, decimals));
     return;
@@ -345,23 +342,25 @@ char* PutTenThousandths(char* at, std::int64_t count) {
   Append(out, std::string_view(text, std::size_t(end - text)));
 }
 
+}  // namespace
+
 void FormatReal(TextSink& out, double value, int width, int decimals) {
   if (width > MaxPutWidth || out.Capacity - out.Used < MaxRealText) {
-    return FormatRealSlowly(out, value, width, decimals);
+    return FormatRealShortOfRoomOrWide(out, value, width, decimals);
   }
   Commit(out, PutReal(out.Buffer.data() + out.Used, value, width, decimals));
 }
 
 void FormatInteger(TextSink& out, std::int64_t value, int width) {
-  char digits[24];
-  char* first = std::end(digits);
-  std::uint64_t rest = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
-  do *--first = char('0' + rest % 10);
-  while ((rest /= 10) != 0);
-  if (value < 0) *--first = '-';
-  std::string_view text(first, std::size_t(std::end(digits) - first));
-  if (int(text.size()) < width) AppendSpaces(out, width - int(text.size()));
-  Append(out, text);
+  char text[1 + MaxDigitCount];  // a sign and the 19 digits of 2^63
+  static_assert(MaxDigitCount == std::numeric_limits<std::int64_t>::digits10 + 1);
+  std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+  char* end = text;
+  if (value < 0) *end++ = '-';
+  end = PutDigits(end, magnitude, DigitCount(magnitude));
+  std::string_view written(text, std::size_t(end - text));
+  if (int(written.size()) < width) AppendSpaces(out, width - int(written.size()));
+  Append(out, written);
 }
 
 std::string RealText(double value, int width, int decimals) {

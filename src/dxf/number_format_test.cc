@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace obxtodxf {
 namespace {
@@ -52,6 +55,9 @@ constexpr RealCase RealCases[] = {
     {0.5, 0, 11, "0.50000000000"},
     {1.5, 0, 15, "1.50000000000"},  // more than 11 decimals count as 11
     {99999999999.7, 0, 0, "100000000000"},
+    // The longest exact expansion (767 digits) and the least double.
+    {0x1.fffffffffffffp-1022, 9, 11, "0.00000000000"},
+    {-0x1p-1074, 0, 4, "-0.0000"},
 };
 
 TEST(FormatReal, Cases) {
@@ -190,6 +196,99 @@ TEST(FormatReal, AgreesWithTheExactReference) {
   }
 }
 
+// The widest text of all, -DBL_MAX with 11 decimals, is MaxRealText bytes:
+// "-17976931349", 298 zeros, the point and 11 zeros.
+std::string WidestText() {
+  return "-17976931349" + std::string(298, '0') + "." + std::string(11, '0');
+}
+
+TEST(PutReal, StaysInItsRoom) {
+  EXPECT_EQ(RealText(-DBL_MAX, 0, 11), WidestText());
+  EXPECT_EQ(WidestText().size(), MaxRealText);
+  struct RoomCase {
+    double Value;
+    int Width;
+    int Decimals;
+  };
+  constexpr RoomCase Cases[] = {
+      {-DBL_MAX, 0, 11},           {-DBL_MAX, MaxPutWidth, 11},
+      {DBL_MAX, MaxPutWidth, 0},   {-0x1.fffffffffffffp-1022, MaxPutWidth, 11},
+      {1, MaxPutWidth, 11},        {-99999999999.0, MaxPutWidth, 0},
+      {-0.5, MaxPutWidth, 3},      {7, MaxPutWidth, 4},
+      {-123456.5, MaxPutWidth, 4},
+  };
+  constexpr std::size_t Guard = 32;
+  for (const RoomCase& c : Cases) {
+    std::array<char, MaxRealText + Guard> room;
+    room.fill('#');
+    char* end = PutReal(room.data(), c.Value, c.Width, c.Decimals);
+    EXPECT_EQ(std::string(room.data(), end), RealText(c.Value, c.Width, c.Decimals)) << c.Value;
+    EXPECT_EQ(std::string(room.data() + MaxRealText, Guard), std::string(Guard, '#'))
+        << c.Value << " width " << c.Width << " decimals " << c.Decimals;
+  }
+}
+
+// FormatReal's ways through the sink: straight into the buffer, with the
+// buffer emptied first when it has less than MaxRealText bytes of room, and
+// through a text of its own for widths past MaxPutWidth.
+TEST(FormatReal, InTheSinkAtItsEndAndPastThePutWidth) {
+  struct SinkCase {
+    std::size_t Room;  // what the buffer has left
+    double Value;
+    int Width;
+    int Decimals;
+    std::string Text;
+  };
+  const SinkCase Cases[] = {
+      {MaxRealText, -DBL_MAX, 9, 11, WidestText()},
+      {MaxRealText - 1, -DBL_MAX, 9, 11, WidestText()},
+      {MaxRealText - 1, 2.5, 9, 4, "   2.5000"},
+      {MaxRealText, 2.5, MaxPutWidth, 4, std::string(MaxPutWidth - 6, ' ') + "2.5000"},
+      {MaxRealText, 2.5, MaxPutWidth + 1, 4, std::string(MaxPutWidth - 5, ' ') + "2.5000"},
+      {1, -0.03125, 40, 4, std::string(33, ' ') + "-0.0313"},
+      {MaxRealText, -DBL_MAX, 400, 11, std::string(400 - MaxRealText, ' ') + WidestText()},
+  };
+  auto sink = std::make_unique<TextSink>();  // a sink in memory
+  for (const SinkCase& c : Cases) {
+    std::string filler(TextSink::Capacity - c.Room, 'x');
+    sink->Memory.clear();
+    sink->Used = 0;
+    Append(*sink, filler);
+    FormatReal(*sink, c.Value, c.Width, c.Decimals);
+    FlushSink(*sink);
+    EXPECT_EQ(sink->Memory, filler + c.Text)
+        << c.Value << " width " << c.Width << " with " << c.Room << " bytes of room";
+  }
+}
+
+// PutTenThousandths writes what PutReal writes for the double nearest to the
+// count in ten-thousandths, and no more than MaxPutWidth bytes.
+TEST(PutTenThousandths, AgreesWithPutRealAndStaysInItsRoom) {
+  std::vector<std::int64_t> counts = {0,           1,           -1,           5,
+                                      -5,          9999,        -9999,        10000,
+                                      -10000,      123456789,   -123456789,   9999999999,
+                                      10000000000, 99999999999, -99999999999, -10000000000};
+  std::mt19937_64 random(1987);
+  std::uniform_int_distribution<std::int64_t> anyCount(-99999999999, 99999999999);
+  std::uniform_int_distribution<std::int64_t> smallCount(-20000000, 20000000);
+  for (int i = 0; i < 100000; ++i) counts.push_back(i % 2 ? anyCount(random) : smallCount(random));
+  int failures = 0;
+  for (std::int64_t count : counts) {
+    constexpr std::size_t Guard = 16;
+    std::array<char, MaxPutWidth + Guard> room;
+    room.fill('#');
+    char* end = PutTenThousandths(room.data(), count);
+    std::string text(room.data(), end);
+    std::string expected = RealText(double(count) / 10000.0, 9, 4);
+    bool guarded = std::string_view(room.data() + MaxPutWidth, Guard) == std::string(Guard, '#');
+    if (text != expected || !guarded) {
+      ADD_FAILURE() << count << ": " << text << " instead of " << expected
+                    << (guarded ? "" : ", written past MaxPutWidth bytes");
+      if (++failures == 10) break;
+    }
+  }
+}
+
 struct IntegerCase {
   std::int64_t Value;
   int Width;
@@ -205,6 +304,8 @@ TEST(FormatInteger, Cases) {
       {123456, 5, "123456"},
       {-2147483648LL, 0, "-2147483648"},
       {INT64_MIN, 0, "-9223372036854775808"},
+      {INT64_MAX, 22, "   9223372036854775807"},
+      {-1000000007, 12, " -1000000007"},
   };
   for (const IntegerCase& c : Cases) {
     TextSink sink;

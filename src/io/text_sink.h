@@ -2,6 +2,7 @@
 #define OBXTODXF_IO_TEXT_SINK_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -33,12 +34,15 @@ void AppendSpaces(TextSink& out, int count);
 bool CloseSink(TextSink& out);
 
 // Room for at least `size` more bytes, size <= Capacity; Commit marks the
-// bytes written there as used.
+// bytes written there as used, up to `end`, which lies in the buffer at or
+// past what is used. Both assert their contracts.
 inline char* Reserve(TextSink& out, std::size_t size) {
+  assert(size <= TextSink::Capacity);
   if (out.Capacity - out.Used < size) FlushSink(out);
   return out.Buffer.data() + out.Used;
 }
 inline void Commit(TextSink& out, const char* end) {
+  assert(end >= out.Buffer.data() + out.Used && end <= out.Buffer.data() + out.Capacity);
   out.Used = std::size_t(end - out.Buffer.data());
 }
 
