@@ -12,6 +12,9 @@
 
 namespace obxtodxf {
 
+// The width of every real in an entity record.
+inline constexpr int DxfFormWidth = 9;
+
 // The four digits of every number below 10^4, zeros in front, each as the
 // bytes of one word, the first digit in the lowest byte.
 inline constexpr std::array<std::uint32_t, 10000> FourDigits = [] {
@@ -23,52 +26,64 @@ inline constexpr std::array<std::uint32_t, 10000> FourDigits = [] {
   return table;
 }();
 
-// The text as the words it is stored in: the sign and the whole part's
-// digits, then the point and the 4 decimals, each the first byte lowest.
+// The text as the two words it is stored in, each the first byte lowest:
+// the text's first 8 bytes (spaces, the sign, the whole part's digits and
+// what of the point and the decimals follows), and the point and the 4
+// decimals, with the text's length in the last byte.
 struct DxfFormText {
-  std::uint64_t Head = 0;
+  std::uint64_t Start = 0;
   std::uint64_t Tail = 0;
-  std::uint8_t HeadAt = 0;  // where the head starts, after the spaces in front
-  std::uint8_t Length = 0;  // of the whole text, spaces in front included
 };
 
-// The text of count / 10^4, |count| < 10^11: the digits are the count's,
-// so nothing is rounded.
-inline DxfFormText DxfFormOf(std::int64_t count) {
-  bool negative = count < 0;
-  std::uint64_t m = negative ? 0 - std::uint64_t(count) : std::uint64_t(count);
+// The text of m ten-thousandths, m < 10^11, with a "-" in front when
+// `negative`: the digits are m's, so nothing is rounded.
+inline DxfFormText DxfFormOf(std::uint64_t m, bool negative) {
   assert(m < 100000000000ULL);
   std::uint64_t whole = m / 10000;
   std::uint64_t high = whole / 10000;  // below 10^3
-  std::uint64_t digits =
-      std::uint64_t(FourDigits[whole - high * 10000]) << 32 | std::uint64_t(FourDigits[high]);
+  // The last four digits of the whole part take every value, so they are
+  // worked out in the lanes of a word; the rest, and the decimals, of which
+  // a drawing has few, come from the table.
+  std::uint64_t low = whole - high * 10000;
+  std::uint64_t hundreds = (low * 5243) >> 19;  // low / 100
+  std::uint64_t pairs = hundreds | (low - 100 * hundreds) << 16;
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;  // each pair / 10
+  std::uint64_t lowDigits = (tens | (pairs - 10 * tens) << 8) | 0x30303030;
+  std::uint64_t digits = lowDigits << 32 | std::uint64_t(FourDigits[high]);
   // The zeros in front, at most 7: one digit stays. With the sign the head
   // has 8 bytes at most.
   int zeros = std::countr_zero((digits ^ 0x3030303030303030ULL) | (std::uint64_t(1) << 56)) >> 3;
   std::uint64_t head = digits >> (8 * zeros);
   if (negative) head = head << 8 | '-';
   int headBytes = 8 - zeros + int(negative);
-  int length = headBytes + 5 > 9 ? headBytes + 5 : 9;
-  return {head, '.' | std::uint64_t(FourDigits[m - whole * 10000]) << 8,
-          std::uint8_t(length - 5 - headBytes), std::uint8_t(length)};
+  // Before the point: the head, with spaces in front up to the width.
+  int before = headBytes > DxfFormWidth - 5 ? headBytes : DxfFormWidth - 5;
+  int spaces = before - headBytes;  // at most 3
+  std::uint64_t prefix = (0x20202020ULL >> (8 * (4 - spaces))) | head << (8 * spaces);
+  std::uint64_t point = '.' | std::uint64_t(FourDigits[m - whole * 10000]) << 8;
+  return {prefix | ((point << (8 * (before - 1))) << 8), point | std::uint64_t(before + 5) << 56};
+}
+
+// The text of count / 10^4, |count| < 10^11.
+inline DxfFormText DxfFormOf(std::int64_t count) {
+  bool negative = count < 0;
+  return DxfFormOf(negative ? 0 - std::uint64_t(count) : std::uint64_t(count), negative);
 }
 
 // Stores the text at `at`, which has 16 bytes of room (the longest text has
-// 13); returns its end. The stores overlap, each written over by the next
-// where they meet, and none is read back.
+// 13); returns its end. The two stores overlap; the second runs 3 bytes
+// past the text, for whatever follows to write over. Nothing is read back.
 inline char* StoreDxfForm(char* at, const DxfFormText& text) {
-  static constexpr char Blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  std::uint64_t head = text.Head;
+  std::size_t length = std::size_t(text.Tail >> 56);
+  std::uint64_t start = text.Start;
   std::uint64_t tail = text.Tail;
   if constexpr (std::endian::native == std::endian::big) {
-    head = __builtin_bswap64(head);
+    start = __builtin_bswap64(start);
     tail = __builtin_bswap64(tail);
   }
-  std::memcpy(at, Blanks, sizeof Blanks);
-  std::memcpy(at + text.HeadAt, &head, 8);
-  std::memcpy(at + text.Length - 5, &tail, 8);
-  return at + text.Length;
+  std::memcpy(at, &start, 8);
+  std::memcpy(at + length - 5, &tail, 8);
+  return at + length;
 }
 
 }  // namespace obxtodxf

@@ -40,9 +40,8 @@ constexpr std::array<LabelByte, 256> LabelBytes = [] {
   return table;
 }();
 
-}  // namespace
-
-char* PutUncounted(char* at, const Coordinate& c) {
+// An uncounted coordinate's text, looked up by its value first.
+[[gnu::always_inline]] inline char* PutUncounted(char* at, const Coordinate& c) {
   std::uint64_t bits = c.Key;
   RememberedText& slot = LineTexts[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - RememberedTextBits)];
   if (slot.Length != 0 && slot.Bits == bits) {
@@ -55,6 +54,24 @@ char* PutUncounted(char* at, const Coordinate& c) {
   slot.Length = length <= slot.Text.size() ? length : 0;
   std::memcpy(slot.Text.data(), at, slot.Text.size());  // within the record's room
   return end;
+}
+
+}  // namespace
+
+void EmitLineInGeneral(RunState& run, const CoordinatePair& from, const CoordinatePair& to) {
+  auto put = [](char* at, const Coordinate& c) {
+    return c.Counted ? StoreDxfForm(at, DxfFormOf(TenThousandthsOf(c))) : PutUncounted(at, c);
+  };
+  char* at = PutHead(Reserve(run.DxfFile, RecordRoom), LineHeads, run.PenNumber);
+  at = put(at, from.X);
+  at = PutText(at, "\r\n 20\r\n");
+  at = put(at, from.Y);
+  at = PutText(at, "\r\n 11\r\n");
+  at = put(at, to.X);
+  at = PutText(at, "\r\n 21\r\n");
+  at = put(at, to.Y);
+  Commit(run.DxfFile, PutText(at, "\r\n"));
+  ++run.LineCount;
 }
 
 void EmitArc(RunState& run, double centreX, double centreY, double radius, double startAngle,

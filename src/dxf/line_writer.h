@@ -21,52 +21,38 @@ struct PenTexts {
   DxfFormText Y;
 };
 
-// An uncounted coordinate's text, looked up by its value first.
-char* PutUncounted(char* at, const Coordinate& c);
-
-// A LINE coordinate: a counted one from its count, exactly; any other by
-// its value. A counted one's text is kept in `kept`.
-[[gnu::always_inline]] inline char* PutLineCoordinate(char* at, const Coordinate& c,
-                                                      DxfFormText& kept) {
-  if (!c.Counted) return PutUncounted(at, c);
-  kept = DxfFormOf(TenThousandthsOf(c));
-  return StoreDxfForm(at, kept);
-}
-
-// A LINE's end coordinate, whose text is kept in `kept`, which holds that of
-// the start, `from`, when `known`: lines along an axis keep one coordinate,
-// and its text is not made again.
-[[gnu::always_inline]] inline char* PutLineEnd(char* at, const Coordinate& c,
-                                               const Coordinate& from, bool known,
-                                               DxfFormText& kept) {
-  if (known && c.Key == from.Key && c.Counted) return StoreDxfForm(at, kept);
-  return PutLineCoordinate(at, c, kept);
-}
+// The LINE from `from` to `to` when a coordinate of it is not counted: each
+// counted one from its count, any other by its value, looked up first.
+void EmitLineInGeneral(RunState& run, const CoordinatePair& from, const CoordinatePair& to);
 
 // Writes the LINE from `from` to `to` on the layer of the current pen and
-// counts it; `pen` holds from's texts when it knows them, and then those of
-// `to`. The only writer of a LINE.
+// counts it: the only writer of a LINE. `pen` holds from's texts when it
+// knows them, and then those of `to`. All four texts are made before the
+// record is stored, so that nothing waits for a store.
 [[gnu::always_inline]] inline void EmitLine(RunState& run, const CoordinatePair& from,
                                             const CoordinatePair& to, PenTexts& pen) {
-  char* at = PutHead(Reserve(run.DxfFile, RecordRoom), LineHeads, run.PenNumber);
-  bool known = pen.Known;
-  if (known) {
-    at = StoreDxfForm(at, pen.X);
-    at = PutText(at, "\r\n 20\r\n");
-    at = StoreDxfForm(at, pen.Y);
-  } else {
-    at = PutLineCoordinate(at, from.X, pen.X);
-    at = PutText(at, "\r\n 20\r\n");
-    at = PutLineCoordinate(at, from.Y, pen.Y);
-    known = from.X.Counted && from.Y.Counted;
+  bool counted = to.X.Counted && to.Y.Counted;
+  if (!counted || !(pen.Known || (from.X.Counted && from.Y.Counted))) {
+    EmitLineInGeneral(run, from, to);
+    pen.Known = false;
+    return;
   }
+  DxfFormText startX = pen.Known ? pen.X : DxfFormOf(TenThousandthsOf(from.X));
+  DxfFormText startY = pen.Known ? pen.Y : DxfFormOf(TenThousandthsOf(from.Y));
+  // Lines along an axis keep one coordinate: its text is not made again.
+  DxfFormText endX = to.X.Key == from.X.Key ? startX : DxfFormOf(TenThousandthsOf(to.X));
+  DxfFormText endY = to.Y.Key == from.Y.Key ? startY : DxfFormOf(TenThousandthsOf(to.Y));
+  char* at = PutHead(Reserve(run.DxfFile, RecordRoom), LineHeads, run.PenNumber);
+  at = StoreDxfForm(at, startX);
+  at = PutText(at, "\r\n 20\r\n");
+  at = StoreDxfForm(at, startY);
   at = PutText(at, "\r\n 11\r\n");
-  at = PutLineEnd(at, to.X, from.X, known, pen.X);
+  at = StoreDxfForm(at, endX);
   at = PutText(at, "\r\n 21\r\n");
-  at = PutLineEnd(at, to.Y, from.Y, known, pen.Y);
+  at = StoreDxfForm(at, endY);
   Commit(run.DxfFile, PutText(at, "\r\n"));
-  pen.Known = to.X.Counted && to.Y.Counted;
   ++run.LineCount;
+  pen = {true, endX, endY};
 }
 
 // The pen moves to `to`, drawing a LINE there while it is down. `pen` keeps

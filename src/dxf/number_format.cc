@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "dxf/dxf_form.h"
+
 // A double is m x 2^e with a whole m below 2^53. Written with d decimals it
 // is R = round(|value| x 10^d) units of 10^-d, as long as R has at most 11
 // digits. The fast path finds R as a whole number and PutScaled writes it:
@@ -314,17 +316,16 @@ char* PutReal(char* at, double value, int width, int decimals) {
     if (scaled < 1e10) {
       double nearest = (scaled + 0x1p52) - 0x1p52;
       if (std::fabs(scaled - nearest) < 0.4999) {
-        return PutScaled<4>(at, std::uint64_t(std::int64_t(nearest)), value < 0, width);
+        auto r = std::uint64_t(std::int64_t(nearest));
+        if (width == DxfFormWidth) return StoreDxfForm(at, DxfFormOf(r, value < 0));
+        return PutScaled<4>(at, r, value < 0, width);
       }
     }
   }
   return PutRealBy128Bits(at, value, width, decimals);
 }
 
-char* PutTenThousandths(char* at, std::int64_t count) {
-  std::uint64_t magnitude = count < 0 ? 0 - std::uint64_t(count) : std::uint64_t(count);
-  return PutScaled<4>(at, magnitude, count < 0, 9);
-}
+char* PutTenThousandths(char* at, std::int64_t count) { return StoreDxfForm(at, DxfFormOf(count)); }
 
 namespace {
 

@@ -1,6 +1,9 @@
 #ifndef OBXTODXF_GEOMETRY_ARC_GEOMETRY_H_
 #define OBXTODXF_GEOMETRY_ARC_GEOMETRY_H_
 
+#include <cmath>
+#include <utility>
+
 #include "state/run_state.h"
 
 namespace obxtodxf {
@@ -24,7 +27,39 @@ struct ArcSolution {
 // clockwise when positive) runs from the pen. A clockwise arc has its angles
 // exchanged. Angles are never brought into 0 to 360 and the sweep is used as
 // read, whatever its size.
-ArcSolution SolveArc(double px, double py, double dx, double dy, double sweep);
+// Inline: both passes' AR handlers take it on their way.
+inline ArcSolution SolveArc(double px, double py, double dx, double dy, double sweep) {
+  ArcSolution arc;
+  arc.CentreX = px + dx;
+  arc.CentreY = py + dy;
+  arc.Radius = std::sqrt(dx * dx + dy * dy);
+  // The direction of (dx, dy). The principal arctangent times the rounded
+  // factor can exceed 90 in size by a little; dy = 0 gives a plain zero.
+  double a;
+  if (dx == 0) {
+    a = dy < 0 ? -90 : 90;
+  } else if (dy == 0) {
+    a = 0;
+  } else {
+    a = std::atan(dy / dx) * DegreesPerRadian;
+  }
+  double t = (a + sweep) / DegreesPerRadian;
+  double ex = std::cos(t) * arc.Radius;
+  double ey = std::sin(t) * arc.Radius;
+  if (dx >= 0) {
+    arc.EndX = arc.CentreX - ex;
+    arc.EndY = arc.CentreY - ey;
+    arc.StartAngle = a + 180;
+    arc.EndAngle = (a + 180) + sweep;
+  } else {
+    arc.EndX = arc.CentreX + ex;
+    arc.EndY = arc.CentreY + ey;
+    arc.StartAngle = a;
+    arc.EndAngle = a + sweep;
+  }
+  if (sweep < 0) std::swap(arc.StartAngle, arc.EndAngle);
+  return arc;
+}
 
 // AR in pass 1: widens the box by the end point and by those of the points
 // at 0, 90, 180, 270 and 360 degrees that the arc passes strictly through.

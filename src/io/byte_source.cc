@@ -49,13 +49,4 @@ std::uint64_t SkipPast(ByteSource& source, unsigned char stop) {
   return count;
 }
 
-void SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop) {
-  do {
-    while (source.Next != source.End) {
-      unsigned char b = *source.Next++;
-      if (b == stop || b == otherStop) return;
-    }
-  } while (!AtSourceEnd(source));
-}
-
 }  // namespace obxtodxf

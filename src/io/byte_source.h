@@ -54,7 +54,14 @@ inline void ConsumeTo(ByteSource& source, const unsigned char* next) { source.Ne
 // stop byte), refilling as it goes; at the end of the data it stops there.
 // The first returns how many bytes came before the stop.
 std::uint64_t SkipPast(ByteSource& source, unsigned char stop);
-void SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop);
+inline void SkipPast(ByteSource& source, unsigned char stop, unsigned char otherStop) {
+  do {
+    while (source.Next != source.End) {
+      unsigned char b = *source.Next++;
+      if (b == stop || b == otherStop) return;
+    }
+  } while (!AtSourceEnd(source));
+}
 
 }  // namespace obxtodxf
 
