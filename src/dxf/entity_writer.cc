@@ -59,19 +59,12 @@ constexpr std::array<LabelByte, 256> LabelBytes = [] {
 }  // namespace
 
 void EmitLineInGeneral(RunState& run, const CoordinatePair& from, const CoordinatePair& to) {
-  auto put = [](char* at, const Coordinate& c) {
-    return c.Counted ? StoreDxfForm(at, DxfFormOf(TenThousandthsOf(c))) : PutUncounted(at, c);
+  auto put = [](const Coordinate& c) {
+    return [&c](char* at) {
+      return c.Counted ? StoreDxfForm(at, DxfFormOf(TenThousandthsOf(c))) : PutUncounted(at, c);
+    };
   };
-  char* at = PutHead(Reserve(run.DxfFile, RecordRoom), LineHeads, run.PenNumber);
-  at = put(at, from.X);
-  at = PutText(at, "\r\n 20\r\n");
-  at = put(at, from.Y);
-  at = PutText(at, "\r\n 11\r\n");
-  at = put(at, to.X);
-  at = PutText(at, "\r\n 21\r\n");
-  at = put(at, to.Y);
-  Commit(run.DxfFile, PutText(at, "\r\n"));
-  ++run.LineCount;
+  PutLineRecord(run, put(from.X), put(from.Y), put(to.X), put(to.Y));
 }
 
 void EmitArc(RunState& run, double centreX, double centreY, double radius, double startAngle,

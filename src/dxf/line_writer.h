@@ -25,8 +25,25 @@ struct PenTexts {
 // counted one from its count, any other by its value, looked up first.
 void EmitLineInGeneral(RunState& run, const CoordinatePair& from, const CoordinatePair& to);
 
+// The record of a LINE on the layer of the current pen, counted; each
+// coordinate's text put by its own `put(at)`, which returns its end.
+template <typename PutStartX, typename PutStartY, typename PutEndX, typename PutEndY>
+[[gnu::always_inline]] inline void PutLineRecord(RunState& run, PutStartX startX, PutStartY startY,
+                                                 PutEndX endX, PutEndY endY) {
+  char* at = PutHead(Reserve(run.DxfFile, RecordRoom), LineHeads, run.PenNumber);
+  at = startX(at);
+  at = PutText(at, "\r\n 20\r\n");
+  at = startY(at);
+  at = PutText(at, "\r\n 11\r\n");
+  at = endX(at);
+  at = PutText(at, "\r\n 21\r\n");
+  at = endY(at);
+  Commit(run.DxfFile, PutText(at, "\r\n"));
+  ++run.LineCount;
+}
+
 // Writes the LINE from `from` to `to` on the layer of the current pen and
-// counts it: the only writer of a LINE. `pen` holds from's texts when it
+// counts it: the one way a LINE is written. `pen` holds from's texts when it
 // knows them, and then those of `to`. All four texts are made before the
 // record is stored, so that nothing waits for a store.
 [[gnu::always_inline]] inline void EmitLine(RunState& run, const CoordinatePair& from,
@@ -42,16 +59,10 @@ void EmitLineInGeneral(RunState& run, const CoordinatePair& from, const Coordina
   // Lines along an axis keep one coordinate: its text is not made again.
   DxfFormText endX = to.X.Key == from.X.Key ? startX : DxfFormOf(TenThousandthsOf(to.X));
   DxfFormText endY = to.Y.Key == from.Y.Key ? startY : DxfFormOf(TenThousandthsOf(to.Y));
-  char* at = PutHead(Reserve(run.DxfFile, RecordRoom), LineHeads, run.PenNumber);
-  at = StoreDxfForm(at, startX);
-  at = PutText(at, "\r\n 20\r\n");
-  at = StoreDxfForm(at, startY);
-  at = PutText(at, "\r\n 11\r\n");
-  at = StoreDxfForm(at, endX);
-  at = PutText(at, "\r\n 21\r\n");
-  at = StoreDxfForm(at, endY);
-  Commit(run.DxfFile, PutText(at, "\r\n"));
-  ++run.LineCount;
+  auto store = [](const DxfFormText& text) {
+    return [&text](char* at) { return StoreDxfForm(at, text); };
+  };
+  PutLineRecord(run, store(startX), store(startY), store(endX), store(endY));
   pen = {true, endX, endY};
 }
 
