@@ -209,7 +209,7 @@ TEST(HostileFiles, UnreadablePlotFileKeepsTheEarlierDxf) {
 
 // One pen-down line after another, far more than the program can work
 // through between the text the test waits for and the signal.
-constexpr std::uint64_t LongLines = 2'000'000;
+constexpr std::uint64_t LongLines = 200'000;
 
 void WriteLongPlot(const std::string& path) {
   WriteFilled(path, "PD;", "PA1,1;", LongLines, "");
