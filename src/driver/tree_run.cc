@@ -308,6 +308,12 @@ int TreeRun(TextSink& console, std::span<const std::string_view> arguments) {
     work->Plots.push_back(k);
     totalBytes += walk.Items[k].Size;
   }
+  // The largest files first, so that the last to finish is a small one and
+  // no worker is left alone at the end with a large one; the report keeps
+  // the order of the walk.
+  std::stable_sort(work->Plots.begin(), work->Plots.end(), [&walk](std::size_t a, std::size_t b) {
+    return walk.Items[a].Size > walk.Items[b].Size;
+  });
   if (!work->Plots.empty() && NotedEndingSignal() == 0) {
     RunWorkers(console, *work, options.Jobs, totalBytes);
   }
