@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# scripts/convert-tree over a small tree: good plot files in nested folders
-# (one behind a space, one whose name looks like an option), a missing one (a
-# link to nothing), a damaged one, one whose DXF cannot be created, and one
-# named in upper case. Usage: convert_tree_test.sh PROGRAM
+# scripts/convert-tree, and so obxtodxf --tree, over a small tree: good plot
+# files in nested folders (one behind a space, one whose name looks like an
+# option), a link to nothing (not a plot file), a damaged one, one whose DXF
+# cannot be created, and one named in upper case; then a plot of 100000
+# unknown commands. Usage: convert_tree_test.sh PROGRAM
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 golden=$top/tests/golden
@@ -36,25 +37,24 @@ echo "$output"
 expect_line() {
   grep -qxF -- "$1" <<<"$output" || fail "no line '$1'"
 }
-expect_line "failed (1): $tree/plots/a/gone.obx: Error opening gone.OBX"
-expect_line "failed (1): $tree/plots/c/locked.obx: Error creating locked.DXF"
-expect_line "left alone: 1 plot files named *.OBX (obxtodxf reads NAME.obx: rename them first)"
-expect_line "converted 5 of 7 plot files; 2 failed"
+expect_line "$tree/plots/c/locked.obx: Error creating $tree/plots/c/locked.DXF"$'\r'
+expect_line "left alone: 1 file named *.OBX (obxtodxf reads NAME.obx: rename it first)"$'\r'
 
 # Each good file gives its golden DXF, and is named when its golden console
 # shows unknown commands.
-lines=5
+lines=3
 for pair in a/road:road "a/b/drawing:drawing" "with space/labels:labels" "--help:pens"; do
   cmp -s "$tree/plots/${pair%%:*}.dxf" "$golden/${pair##*:}.dxf" ||
     fail "plots/${pair%%:*}.dxf is not the golden ${pair##*:}.dxf"
   unknown=$(grep -a -c 'Unknown Command' "$golden/${pair##*:}.console" || true)
   if [[ $unknown -gt 0 ]]; then
-    expect_line "converted with unknown commands ($unknown): $tree/plots/${pair%%:*}.obx"
+    word=commands
+    [[ $unknown -gt 1 ]] || word=command
+    expect_line "$tree/plots/${pair%%:*}.obx: $unknown unknown $word"$'\r'
     lines=$((lines + 1))
   fi
 done
-[[ $(grep -c . <<<"$output") -eq $lines ]] || fail "other lines than the expected $lines"
-[[ ! -e $tree/plots/a/gone.dxf ]] || fail "a DXF file for the missing plot file"
+[[ ! -e $tree/plots/a/gone.dxf ]] || fail "a DXF file for the link to nothing"
 [[ ! -e $tree/plots/OLD.OBX.dxf && ! -e $tree/plots/OLD.dxf ]] || fail "OLD.OBX was converted"
 
 # The damaged file converts as the program alone converts it, and its count
@@ -64,11 +64,14 @@ cp "$tree/plots/c/damaged.obx" "$alone/"
 console=$(cd "$alone" && "$OBXTODXF" damaged) || fail "the damaged file alone: status $?"
 unknown=$(grep -c 'Unknown Command' <<<"$console" || true)
 [[ $unknown -gt 0 ]] || fail "the damaged file shows no unknown command"
-expect_line "converted with unknown commands ($unknown): $tree/plots/c/damaged.obx"
+[[ $unknown -gt 1 ]] && word=commands || word=command
+expect_line "$tree/plots/c/damaged.obx: $unknown unknown $word"$'\r'
+lines=$((lines + 1))
+expect_line "converted 5 of 6 plot files; 1 failed; $((lines - 3)) with unknown commands"$'\r'
+[[ $(grep -c . <<<"$output") -eq $lines ]] || fail "other lines than the expected $lines"
 cmp -s "$tree/plots/c/damaged.dxf" "$alone/damaged.dxf" || fail "damaged.dxf differs from a run alone"
 
-# Once the failures are gone the same tree converts with status 0.
-rm "$tree/plots/a/gone.obx"
+# Once the failure is gone the same tree converts with status 0.
 rmdir "$tree/plots/c/locked.dxf"
 "$top/scripts/convert-tree" "$tree/plots" >/dev/null || fail "the repaired tree: status $?"
 
@@ -80,14 +83,14 @@ head -c 300000 /dev/zero | tr '\0' ';' >"$tree/semicolons/semicolons.obx"
 status=0
 output=$(timeout 60 "$top/scripts/convert-tree" "$tree/semicolons") || status=$?
 [[ $status -eq 0 ]] || fail "300000 semicolons: status $status, expected 0 (124: not done in 60 s)"
-[[ $output == "converted with unknown commands (100000): $tree/semicolons/semicolons.obx
-converted 1 of 1 plot files; 0 failed" ]] || fail "300000 semicolons: the report '$output'"
+[[ $output == "$tree/semicolons/semicolons.obx: 100000 unknown commands"$'\r\n'"converted 1 of 1 plot file; 0 failed; 1 with unknown commands"$'\r' ]] ||
+  fail "300000 semicolons: the report '$output'"
 
 # Wrong arguments.
 for args in "" "-j 0 $tree/plots" "$tree/plots/a/road.obx"; do
   status=0
   # shellcheck disable=SC2086 # the arguments are split on purpose
-  "$top/scripts/convert-tree" $args 2>/dev/null || status=$?
+  "$top/scripts/convert-tree" $args >/dev/null || status=$?
   [[ $status -eq 2 ]] || fail "arguments '$args': status $status, expected 2"
 done
 

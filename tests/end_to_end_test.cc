@@ -59,7 +59,9 @@ TEST(Arguments, HelpAndVersion) {
   ChildResult help = RunChild(OptionsWith(folder, {"--help"}));
   ASSERT_EQ(help.Failure, "");
   EXPECT_EQ(help.Status, 0);
-  EXPECT_EQ(help.Console, Usage);
+  // The usage text, then the forms and options.
+  EXPECT_EQ(help.Console.substr(0, Usage.size()), Usage);
+  EXPECT_NE(help.Console.find("\r\n  obxtodxf --tree [-j N] FOLDER..."), std::string::npos);
   ChildResult version = RunChild(OptionsWith(folder, {"--version"}));
   ASSERT_EQ(version.Failure, "");
   EXPECT_EQ(version.Status, 0);

@@ -62,9 +62,12 @@ void SayAboutFile(RunState& run, std::string_view message, std::string_view type
   Append(run.Console, run.BaseName);
   Append(run.Console, type);
   Say(run, LineEnd);
+  run.Problem.assign(message.substr(message.find_first_not_of(' ')));
+  run.Problem.append(run.BaseName).append(type);
 }
 
 void ReportUnknown(RunState& run) {
+  ++run.UnknownCount;
   Append(run.Console, "Unknown Command ");
   AppendByte(run.Console, char(run.Mnemonic & 0xFF));
   AppendByte(run.Console, char(run.Mnemonic >> 8));
@@ -119,18 +122,20 @@ void ClosePlotFile(RunState& run) {
   run.PlotFile.Fd = -1;
 }
 
-// The dots gathered in the console go out before each refill of the plot
-// buffer, so that none waits longer than one buffer's work and none costs a
-// system call of its own.
-void LetDotsOut(void* run) {
-  TextSink& console = static_cast<RunState*>(run)->Console;
-  if (console.Used != 0) FlushSink(console);
+// Before each refill of the plot buffer: the dots gathered in the console go
+// out, so that none waits longer than one buffer's work and none costs a
+// system call of its own; and a run among many stops reading once an ending
+// signal has been noted, which fails it.
+void BeforeRefill(void* context) {
+  RunState& run = *static_cast<RunState*>(context);
+  if (run.Console.Used != 0) FlushSink(run.Console);
+  if (NotedEndingSignal() != 0) StopReading(run.PlotFile);
 }
 
 // Both passes, from the open files to the summary. A DXF written as a new
 // file (`output`) takes its name before the summary claims it complete.
 int RunPasses(RunState& run, OutputFile* output) {
-  run.PlotFile.BeforeRead = LetDotsOut;
+  run.PlotFile.BeforeRead = BeforeRefill;
   run.PlotFile.BeforeReadContext = &run;
   ResetExtents(run);
   Say(run, "Pass 1 ");
@@ -195,8 +200,27 @@ void WriteUsage(TextSink& console) {
   FlushSink(console);
 }
 
+void WriteHelp(TextSink& console) {
+  WriteUsage(console);
+  Append(console,
+         "\r\n"
+         "Forms:\r\n"
+         "  obxtodxf NAME                     converts NAME.obx into NAME.dxf\r\n"
+         "  obxtodxf --tree [-j N] FOLDER...  converts every .obx file below the folders,\r\n"
+         "                                    each into the .dxf file beside it\r\n"
+         "  obxtodxf --help                   shows this text\r\n"
+         "  obxtodxf --version                shows the version\r\n"
+         "\r\n"
+         "Options of --tree:\r\n"
+         "  -j N   converts N files at a time, 1 to 256 (by default one for each\r\n"
+         "         processor the program may use)\r\n");
+  FlushSink(console);
+}
+
 int ConversionRun(RunState& run, std::string_view baseName) {
   run.BaseName = baseName;
+  run.UnknownCount = 0;
+  run.Problem.clear();
   int plotFd = OpenPlotFile(run.BaseName + ".obx");
   if (plotFd < 0) {
     SayAboutFile(run, "Error opening ", ".OBX");
@@ -221,6 +245,8 @@ int ConversionRun(RunState& run, std::string_view baseName) {
 
 int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes) {
   run.BaseName = baseName;
+  run.UnknownCount = 0;
+  run.Problem.clear();
   StartMemoryBytes(run.PlotFile, plotBytes);
   run.DxfFile.Fd = -1;
   return RunPasses(run, nullptr);

@@ -21,6 +21,8 @@ void RunPassTwo(RunState& run);
 
 // Writes the usage text to the console.
 void WriteUsage(TextSink& console);
+// Writes the usage text followed by the program's forms and options.
+void WriteHelp(TextSink& console);
 
 // Converts baseName + ".obx" into baseName + ".dxf", reporting on the console
 // as it goes; returns the exit status.

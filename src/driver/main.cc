@@ -1,11 +1,13 @@
 // obxtodxf: converts an Ombrix plot file (NAME.obx) into a DXF drawing
-// (NAME.dxf). What only a process has stays here: the arguments, the signals
-// and the exit status.
+// (NAME.dxf), or every plot file below folders (--tree). What only a process
+// has stays here: the arguments, the signals and the exit status.
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "driver/conversion_run.h"
+#include "driver/tree_run.h"
 #include "io/platform.h"
 
 int main(int argc, char** argv) {
@@ -14,13 +16,17 @@ int main(int argc, char** argv) {
   // Not zeroed: the buffers are written before they are read.
   auto run = std::make_unique_for_overwrite<RunState>();
   run->Console.Fd = 1;
+  if (argc >= 2 && std::string_view(argv[1]) == "--tree") {
+    std::vector<std::string_view> arguments(argv + 2, argv + argc);
+    return TreeRun(run->Console, arguments);
+  }
   if (argc != 2) {
     WriteUsage(run->Console);
     return ExitUsage;
   }
   std::string_view argument = argv[1];
   if (argument == "--help") {
-    WriteUsage(run->Console);
+    WriteHelp(run->Console);
     return ExitConverted;
   }
   if (argument == "--version") {

@@ -34,6 +34,12 @@ void StartMemoryBytes(ByteSource& source, std::string_view bytes);
 // Refills an empty buffer; false at the end of the data or after a failure.
 bool RefillBytes(ByteSource& source);
 
+// Ends the reading as a failed read would: for a reading given up.
+inline void StopReading(ByteSource& source) {
+  source.Failed = true;
+  source.Next = source.End;
+}
+
 // True when the read position has reached the end of the data.
 inline bool AtSourceEnd(ByteSource& source) {
   return source.Next == source.End && !RefillBytes(source);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace obxtodxf {
@@ -23,7 +24,7 @@ int FailureStatus = 1;
 // their OutputFile; they are reached here without a lock, so that a signal
 // handler (on Windows, the console's handler thread) may read them at any
 // moment.
-constexpr int PendingSlots = 64;
+constexpr int PendingSlots = 256;  // one for each of the most threads a run may have
 std::atomic<const char*> PendingFiles[PendingSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
@@ -62,7 +63,35 @@ constexpr int NewNameTries = 100;
 
 constexpr std::string_view OutOfMemory = "Out of memory\r\n";
 
+// Set once DeferEndingSignals has been called; then the first ending signal
+// is kept here instead of ending the process.
+std::atomic<bool> SignalsDeferred{false};
+std::atomic<int> NotedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Notes `signal` if signals are deferred; false when they are not.
+bool NoteSignal(int signal) {
+  if (!SignalsDeferred.load()) return false;
+  int none = 0;
+  NotedSignal.compare_exchange_strong(none, signal);
+  return true;
+}
+
+bool EndsInPlotEnding(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view end = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return end[0] == '.' && lower(end[1]) == 'o' && lower(end[2]) == 'b' && lower(end[3]) == 'x';
+}
+
+constexpr std::size_t ThreadStackBytes = std::size_t(1) << 20;
+
 }  // namespace
+
+void DeferEndingSignals() { SignalsDeferred.store(true); }
+
+int NotedEndingSignal() { return NotedSignal.load(std::memory_order_relaxed); }
+
 }  // namespace obxtodxf
 
 #ifdef _WIN32
@@ -72,7 +101,9 @@ constexpr std::string_view OutOfMemory = "Out of memory\r\n";
 #include <stdlib.h>
 #include <windows.h>
 
+#include <bit>
 #include <climits>
+#include <csignal>
 
 namespace obxtodxf {
 namespace {
@@ -84,8 +115,10 @@ void RemovePendingFiles() {
 }
 
 BOOL WINAPI EndOnInterrupt(DWORD event) {
+  const bool interruption = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (interruption && NoteSignal(SIGINT)) return TRUE;
   RemovePendingFiles();
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (!interruption) return FALSE;
   ExitProcess(UINT(InterruptStatus));
 }
 
@@ -194,6 +227,104 @@ void DiscardOutput(OutputFile& file) {
   file.NewName.clear();
 }
 
+void EndByNotedSignal(int) {
+  RemovePendingFiles();
+  ExitProcess(UINT(InterruptStatus));
+}
+
+bool ListFolder(const std::string& path, FolderIdentity& identity,
+                std::vector<FolderEntry>& entries) {
+  entries.clear();
+  HANDLE folder = CreateFileA(path.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(folder, &info) != 0;
+  CloseHandle(folder);
+  if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  identity = {info.dwVolumeSerialNumber,
+              std::uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  std::string pattern = path;
+  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    std::string_view name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const DWORD attributes = found.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // A junction or a link to a folder is not entered.
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) entries.push_back({std::string(name), true});
+    } else if (EndsInPlotEnding(name) && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+      entries.push_back({std::string(name), false,
+                         std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow});
+    }
+  } while (FindNextFileA(search, &found));
+  bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  if (!complete) entries.clear();
+  return complete;
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsPlotFileName(std::string_view name) { return EndsInPlotEnding(name); }
+
+const char FolderSeparator = '\\';
+
+int UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return std::popcount(std::uint64_t(process));
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? int(info.dwNumberOfProcessors) : 1;
+}
+
+bool IsTerminal(int fd) {
+  DWORD mode;
+  return GetConsoleMode(HandleOf(fd), &mode) != 0;
+}
+
+void SleepMilliseconds(int milliseconds) { Sleep(DWORD(milliseconds)); }
+
+namespace {
+DWORD WINAPI RunThread(void* group) {
+  const Threads& threads = *static_cast<const Threads*>(group);
+  threads.Work(threads.Context);
+  return 0;
+}
+}  // namespace
+
+int StartThreads(Threads& threads, int count, void (*work)(void*), void* context) {
+  threads.Work = work;
+  threads.Context = context;
+  int started = 0;
+  for (; started < count; ++started) {
+    HANDLE thread = CreateThread(nullptr, ThreadStackBytes, RunThread, &threads,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) break;
+    threads.Handles.push_back(reinterpret_cast<std::uintptr_t>(thread));
+  }
+  return started;
+}
+
+void JoinThreads(Threads& threads) {
+  for (std::uint64_t handle : threads.Handles) {
+    HANDLE thread = reinterpret_cast<HANDLE>(std::uintptr_t(handle));
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  threads.Handles.clear();
+}
+
 long ReadSome(int fd, unsigned char* into, std::size_t size) {
   return _read(fd, into, unsigned(size < INT_MAX ? size : INT_MAX));
 }
@@ -231,7 +362,10 @@ void PrepareProcess(int interruptStatus, int failureStatus) {
 
 #else  // POSIX
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -260,7 +394,7 @@ sigset_t EndingSignalSet() {
   return set;
 }
 
-void EndOnSignal(int signal) {
+[[noreturn]] void EndBySignal(int signal) {
   RemovePendingFiles();
   if (signal == SIGINT) _exit(InterruptStatus);
   struct sigaction fallback = {};
@@ -273,6 +407,10 @@ void EndOnSignal(int signal) {
   sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   _exit(128 + signal);
+}
+
+void EndOnSignal(int signal) {
+  if (!NoteSignal(signal)) EndBySignal(signal);
 }
 
 void EndOnAllocationFailure() {
@@ -418,6 +556,113 @@ void DiscardOutput(OutputFile& file) {
   unlink(file.NewName.c_str());
   DropPending(file.NewName.c_str());
   file.NewName.clear();
+}
+
+void EndByNotedSignal(int signal) { EndBySignal(signal); }
+
+bool ListFolder(const std::string& path, FolderIdentity& identity,
+                std::vector<FolderEntry>& entries) {
+  entries.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  DIR* folder = fstat(fd, &info) == 0 ? fdopendir(fd) : nullptr;
+  if (folder == nullptr) {
+    close(fd);
+    return false;
+  }
+  identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+  errno = 0;
+  while (const struct dirent* entry = readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const bool plotName = EndsInPlotEnding(name);
+    unsigned char type = entry->d_type;
+    struct stat about;
+    // Only what the walk may need is looked at more closely.
+    if (type == DT_UNKNOWN || (plotName && type == DT_LNK)) {
+      if (fstatat(fd, entry->d_name, &about, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(about.st_mode) ? DT_DIR : S_ISLNK(about.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_DIR) {
+      entries.push_back({std::string(name), true});
+    } else if (plotName && (type == DT_REG || type == DT_LNK) &&
+               fstatat(fd, entry->d_name, &about, 0) == 0 && S_ISREG(about.st_mode)) {
+      entries.push_back({std::string(name), false, std::uint64_t(about.st_size)});
+    }
+    errno = 0;
+  }
+  const bool complete = errno == 0;
+  closedir(folder);
+  if (!complete) entries.clear();
+  return complete;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsPlotFileName(std::string_view name) {
+  return name.size() >= 4 && name.substr(name.size() - 4) == ".obx";
+}
+
+const char FolderSeparator = '/';
+
+int UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? int(online) : 1;
+}
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+void SleepMilliseconds(int milliseconds) {
+  struct timespec wait = {milliseconds / 1000, long(milliseconds % 1000) * 1'000'000};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+namespace {
+void* RunThread(void* group) {
+  const Threads& threads = *static_cast<const Threads*>(group);
+  threads.Work(threads.Context);
+  return nullptr;
+}
+}  // namespace
+
+int StartThreads(Threads& threads, int count, void (*work)(void*), void* context) {
+  static_assert(sizeof(pthread_t) <= sizeof(std::uint64_t));
+  threads.Work = work;
+  threads.Context = context;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return 0;
+  pthread_attr_setstacksize(&attributes, ThreadStackBytes);
+  // The threads take no ending signal: the thread that started them keeps
+  // the handlers' work to itself.
+  sigset_t ending = EndingSignalSet(), before;
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  int started = 0;
+  for (; started < count; ++started) {
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, RunThread, &threads) != 0) break;
+    std::uint64_t handle = 0;
+    std::memcpy(&handle, &thread, sizeof thread);
+    threads.Handles.push_back(handle);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
+void JoinThreads(Threads& threads) {
+  for (std::uint64_t handle : threads.Handles) {
+    pthread_t thread;
+    std::memcpy(&thread, &handle, sizeof thread);
+    pthread_join(thread, nullptr);
+  }
+  threads.Handles.clear();
 }
 
 long ReadSome(int fd, unsigned char* into, std::size_t size) {

@@ -4,8 +4,10 @@
 // Everything the program asks of the operating system, in one place.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace obxtodxf {
 
@@ -50,6 +52,68 @@ bool CloseFile(int fd);
 // same with a message and `failureStatus`. A signal that was ignored when the
 // program started stays ignored.
 void PrepareProcess(int interruptStatus, int failureStatus);
+
+// From now on an ending signal (on Windows, Ctrl-C or Ctrl-Break) is only
+// noted, for a run of many files that stops its work in an orderly way: its
+// threads look at NotedEndingSignal between reads and stop, and the process
+// then ends with EndByNotedSignal.
+void DeferEndingSignals();
+// 0, or the first ending signal noted since DeferEndingSignals.
+int NotedEndingSignal();
+// Ends the process as the noted signal would have: the interruption with its
+// status, any other by the signal itself.
+[[noreturn]] void EndByNotedSignal(int signal);
+
+// What a folder holds, for a walk through a tree of plot files.
+struct FolderEntry {
+  std::string Name;
+  bool IsFolder = false;   // a folder itself, never a link to one
+  std::uint64_t Size = 0;  // of a file
+};
+// Which folder a path reaches, so that no walk enters one twice.
+struct FolderIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Index = 0;
+  auto operator<=>(const FolderIdentity&) const = default;
+};
+
+// Lists the folder `path`: its folders (symbolic links to folders are left
+// out, so that a walk stays inside), and its regular files, or links to
+// them, whose names end in ".obx" in any case; in no particular order.
+// False, with nothing listed, when the folder cannot be read.
+bool ListFolder(const std::string& path, FolderIdentity& identity,
+                std::vector<FolderEntry>& entries);
+
+// True when `path` names a folder (after its symbolic links).
+bool IsFolder(const std::string& path);
+
+// The name of a plot file as the base name form looks it up: NAME.obx, so
+// on Linux in lower case, on Windows in any case.
+bool IsPlotFileName(std::string_view name);
+
+// The separator that joins a folder and a name.
+extern const char FolderSeparator;
+
+// The processors that this process may use, at least 1.
+int UsableProcessors();
+
+// True when the descriptor is a terminal (on Windows, a console).
+bool IsTerminal(int fd);
+
+void SleepMilliseconds(int milliseconds);
+
+// Threads that all run one function, each on a stack of its own.
+struct Threads {
+  void (*Work)(void* context) = nullptr;
+  void* Context = nullptr;
+  std::vector<std::uint64_t> Handles;
+};
+// Starts up to `count` threads running work(context); returns how many
+// could be started, which may be fewer, or none. `threads` stays where it
+// is until JoinThreads.
+int StartThreads(Threads& threads, int count, void (*work)(void*), void* context);
+// Waits for every thread started to return.
+void JoinThreads(Threads& threads);
 
 }  // namespace obxtodxf
 

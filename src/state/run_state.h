@@ -44,6 +44,8 @@ struct RunState {
   std::int64_t LineCount = 0;
   std::int64_t ArcCount = 0;
   std::int64_t TextCount = 0;
+  std::int64_t UnknownCount = 0;  // the commands pass 2 reported as unknown
+  std::string Problem;            // the message a failed run ended with
   Extents DrawingExtents;
   Margins LimitMargin;
   std::uint16_t Mnemonic = 0;  // first byte in the low half: PA is 0x4150

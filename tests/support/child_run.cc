@@ -246,12 +246,21 @@ ChildResult RunChild(const ChildOptions& options) {
   // one-page pipe, so a long run is still under way when it comes.
   bool interrupted = false;
   bool called = false;
+  const bool watching = bool(options.InterruptWhen);
   char buffer[1 << 16];
   auto deadline = Clock::now() + TimeLimit;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    if (watching && !interrupted && options.InterruptWhen()) {
+      kill(pid, options.InterruptSignal);
+      interrupted = true;
+    }
+    const bool asking = watching && !interrupted;
     struct pollfd console = {fds[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&console, 1, int(left.count())) == 0) break;
+    int ready = poll(&console, 1, asking ? std::min(int(left.count()), 2) : int(left.count()));
+    if (ready < 0 || (ready == 0 && asking)) continue;
+    if (ready == 0) break;
     ssize_t got = read(fds[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -280,7 +289,7 @@ ChildResult RunChild(const ChildOptions& options) {
       result.Failure = "the memory probe reported nothing";
     }
   }
-  if (interrupting && !interrupted && result.Failure.empty()) {
+  if ((interrupting || watching) && !interrupted && result.Failure.empty()) {
     result.Failure = "the console never showed the text to interrupt at";
   }
   if (calling && !called && result.Failure.empty()) {

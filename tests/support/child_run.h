@@ -53,8 +53,11 @@ struct ChildOptions {
   // before "Pass 2 " (that of a run in memory on the same bytes).
   std::function<void()> BetweenPasses;
   std::string ConsoleBeforePassTwo;
-  // InterruptSignal goes to the child as soon as its console holds this text.
+  // InterruptSignal goes to the child as soon as its console holds this text,
+  // or as soon as InterruptWhen, asked every few milliseconds while the child
+  // runs, returns true (that one works on any output).
   std::string InterruptAfter;
+  std::function<bool()> InterruptWhen;
   int InterruptSignal = SIGINT;
   // The child starts with InterruptSignal ignored, as a background job of a
   // shell script does.

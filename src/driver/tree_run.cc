@@ -1,0 +1,320 @@
+#include "driver/tree_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/conversion_run.h"
+#include "dxf/number_format.h"
+#include "io/platform.h"
+#include "state/run_state.h"
+
+namespace obxtodxf {
+namespace {
+
+struct TreeOptions {
+  int Jobs = 0;
+  std::vector<std::string> Folders;
+};
+
+// Reads the arguments after "--tree"; "" when they are right, else what is
+// wrong with them ("" too for no folder at all, which shows the usage alone).
+bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions& options,
+                       std::string& problem) {
+  bool optionsEnded = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    std::string_view argument = arguments[k];
+    if (optionsEnded || argument.empty() || argument.front() != '-') {
+      options.Folders.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument.substr(0, 2) != "-j") {
+      problem = "Unknown option " + std::string(argument);
+      return false;
+    }
+    std::string_view count = argument.substr(2);
+    if (count.empty() && k + 1 < arguments.size()) count = arguments[++k];
+    int jobs = 0;
+    for (char digit : count) {
+      jobs = digit >= '0' && digit <= '9' && jobs <= MostJobs ? jobs * 10 + (digit - '0')
+                                                              : MostJobs + 1;
+    }
+    if (jobs < 1 || jobs > MostJobs) {
+      problem = "-j takes a number of jobs from 1 to " + std::to_string(MostJobs);
+      return false;
+    }
+    options.Jobs = jobs;
+  }
+  if (options.Folders.empty()) return false;
+  for (const std::string& folder : options.Folders) {
+    if (!IsFolder(folder)) {
+      problem = "No folder " + folder;
+      return false;
+    }
+  }
+  if (options.Jobs == 0) options.Jobs = std::min(UsableProcessors(), MostJobs);
+  return true;
+}
+
+// One step of the walk, in its order: a plot file, or a folder that could
+// not be read.
+struct WalkItem {
+  std::string Path;
+  std::uint64_t Size = 0;
+  bool UnreadableFolder = false;
+};
+
+struct Walk {
+  std::vector<WalkItem> Items;
+  std::set<FolderIdentity> Entered;  // no folder twice, whichever way it is reached
+  std::int64_t OtherCase = 0;        // files named *.OBX in another case, left alone
+};
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && (folder.back() == FolderSeparator || folder.back() == '/')) {
+    return folder + name;
+  }
+  return folder + FolderSeparator + name;
+}
+
+// Depth first, each folder's entries in the order of their names' bytes, so
+// that the report is the same on every run; on a stack of its own, so that
+// no depth of folders can exhaust the thread's.
+void WalkFolder(Walk& walk, const std::string& top) {
+  struct OpenFolder {
+    std::string Path;
+    std::vector<FolderEntry> Entries;
+    std::size_t Next = 0;
+  };
+  std::vector<OpenFolder> open;
+  auto enter = [&](std::string path) {
+    OpenFolder folder{std::move(path), {}, 0};
+    FolderIdentity identity;
+    if (!ListFolder(folder.Path, identity, folder.Entries)) {
+      walk.Items.push_back({std::move(folder.Path), 0, true});
+      return;
+    }
+    if (!walk.Entered.insert(identity).second) return;
+    std::sort(folder.Entries.begin(), folder.Entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
+    open.push_back(std::move(folder));
+  };
+  enter(top);
+  while (!open.empty() && NotedEndingSignal() == 0) {
+    OpenFolder& folder = open.back();
+    if (folder.Next == folder.Entries.size()) {
+      open.pop_back();
+      continue;
+    }
+    const FolderEntry& entry = folder.Entries[folder.Next++];
+    std::string path = Joined(folder.Path, entry.Name);
+    if (entry.IsFolder) {
+      enter(std::move(path));
+    } else if (IsPlotFileName(entry.Name)) {
+      walk.Items.push_back({std::move(path), entry.Size, false});
+    } else {
+      ++walk.OtherCase;
+    }
+  }
+}
+
+// What became of one plot file.
+struct FileResult {
+  bool Done = false;  // false for a file the interruption came before
+  int Status = ExitConverted;
+  std::int64_t UnknownCount = 0;
+  std::string Problem;
+};
+
+// The work shared by the workers: the next plot file to take, and what is
+// done so far, for the progress line.
+struct TreeWork {
+  const Walk* Files = nullptr;
+  std::vector<std::size_t> Plots;  // the places of the plot files in the walk
+  std::vector<FileResult> Results;  // one for each step of the walk
+  std::atomic<std::size_t> Next{0};
+  std::atomic<std::int64_t> FilesDone{0};
+  std::atomic<std::uint64_t> BytesDone{0};
+  std::atomic<int> Working{0};
+};
+
+// A worker: one plot file after another, each with a run state as a fresh
+// process has it, in the same memory; its console text is dropped (a failed
+// sink drops what it is given), as the tree reports for it.
+void ConvertFiles(void* context) {
+  TreeWork& work = *static_cast<TreeWork*>(context);
+  auto run = std::make_unique_for_overwrite<RunState>();
+  for (;;) {
+    if (NotedEndingSignal() != 0) break;
+    std::size_t next = work.Next.fetch_add(1);
+    if (next >= work.Plots.size()) break;
+    const std::size_t place = work.Plots[next];
+    const WalkItem& plot = work.Files->Items[place];
+    std::destroy_at(run.get());
+    ::new (static_cast<void*>(run.get())) RunState;
+    run->Console.Failed = true;
+    std::string_view path = plot.Path;
+    int status = ConversionRun(*run, path.substr(0, path.size() - 4));
+    // A file given up at an interruption did not fail: it was not done.
+    if (status != ExitConverted && NotedEndingSignal() != 0) break;
+    work.Results[place] = {true, status, run->UnknownCount, std::move(run->Problem)};
+    work.BytesDone.fetch_add(plot.Size);
+    work.FilesDone.fetch_add(1);
+  }
+  work.Working.fetch_sub(1);
+}
+
+constexpr double MB = 1e6;
+
+// "1234 of 3000 files, 98.1 of 384.0 MB, 95.3 MB/s, 3 s left", after a
+// carriage return, padded over a longer line before it.
+void ShowProgress(TextSink& console, const TreeWork& work, std::uint64_t totalBytes,
+                  double seconds, std::size_t& shown) {
+  const double done = double(work.BytesDone.load());
+  std::string line = "\r";
+  line.append(std::to_string(work.FilesDone.load())).append(" of ");
+  line.append(std::to_string(work.Plots.size())).append(" files, ");
+  line.append(RealText(done / MB, 0, 1)).append(" of ");
+  line.append(RealText(double(totalBytes) / MB, 0, 1)).append(" MB");
+  if (seconds > 0 && done > 0) {
+    const double rate = done / seconds;
+    line.append(", ").append(RealText(rate / MB, 0, 1)).append(" MB/s, ");
+    line.append(std::to_string(std::int64_t((double(totalBytes) - done) / rate + 0.5)));
+    line.append(" s left");
+  }
+  const std::size_t length = line.size();
+  if (length < shown) line.append(shown - length, ' ');
+  shown = length;
+  Append(console, line);
+  FlushSink(console);
+}
+
+void ClearProgress(TextSink& console, std::size_t shown) {
+  if (shown == 0) return;
+  Append(console, "\r");
+  AppendSpaces(console, int(shown));
+  Append(console, "\r");
+}
+
+// Runs the workers, showing the progress line on a terminal while they work.
+void RunWorkers(TextSink& console, TreeWork& work, int jobs, std::uint64_t totalBytes) {
+  const int wanted = int(std::min<std::size_t>(std::size_t(jobs), work.Plots.size()));
+  work.Working.store(wanted);
+  Threads threads;
+  const int started = StartThreads(threads, wanted, ConvertFiles, &work);
+  // Workers that could not be started are not waited for; with none, this
+  // thread does the work.
+  work.Working.fetch_sub(wanted - started);
+  if (started == 0) {
+    work.Working.fetch_add(1);
+    ConvertFiles(&work);
+    return;
+  }
+  const bool terminal = IsTerminal(console.Fd);
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t shown = 0;
+  int ticks = 0;
+  while (work.Working.load() > 0) {
+    SleepMilliseconds(50);
+    if (terminal && ++ticks % 5 == 0) {
+      std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      ShowProgress(console, work, totalBytes, elapsed.count(), shown);
+    }
+  }
+  JoinThreads(threads);
+  ClearProgress(console, shown);
+}
+
+void Say(TextSink& console, const std::string& line) {
+  Append(console, line);
+  Append(console, LineEnd);
+}
+
+std::string Counted(std::int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// The report: each folder not read, each plot file that failed and each
+// that holds unknown commands, in the order of the walk, and the summary.
+// Returns whether anything failed.
+bool Report(TextSink& console, const Walk& walk, const TreeWork& work, bool interrupted) {
+  std::int64_t converted = 0, failed = 0, unknown = 0, unreadable = 0;
+  for (std::size_t k = 0; k < walk.Items.size(); ++k) {
+    const WalkItem& item = walk.Items[k];
+    const FileResult& result = work.Results[k];
+    if (item.UnreadableFolder) {
+      ++unreadable;
+      Say(console, item.Path + ": Error reading the folder");
+    } else if (!result.Done) {
+      continue;
+    } else if (result.Status != ExitConverted) {
+      ++failed;
+      Say(console, item.Path + ": " + result.Problem);
+    } else {
+      ++converted;
+      if (result.UnknownCount == 0) continue;
+      ++unknown;
+      Say(console, item.Path + ": " + Counted(result.UnknownCount, "unknown command",
+                                              "unknown commands"));
+    }
+  }
+  if (walk.OtherCase != 0) {
+    Say(console, "left alone: " + Counted(walk.OtherCase, "file", "files") +
+                     " named *.OBX (obxtodxf reads NAME.obx: rename " +
+                     (walk.OtherCase == 1 ? "it" : "them") + " first)");
+  }
+  std::string summary = interrupted ? "interrupted: converted " : "converted ";
+  summary += std::to_string(converted) + " of " + Counted(std::int64_t(work.Plots.size()),
+                                                          "plot file", "plot files");
+  summary += "; " + std::to_string(failed) + " failed";
+  if (unknown != 0) summary += "; " + std::to_string(unknown) + " with unknown commands";
+  if (unreadable != 0) summary += "; " + Counted(unreadable, "folder", "folders") + " not read";
+  Say(console, summary);
+  FlushSink(console);
+  return failed != 0 || unreadable != 0;
+}
+
+}  // namespace
+
+int TreeRun(TextSink& console, std::span<const std::string_view> arguments) {
+  TreeOptions options;
+  std::string problem;
+  if (!ReadTreeArguments(arguments, options, problem)) {
+    if (!problem.empty()) Say(console, problem);
+    WriteHelp(console);
+    return ExitUsage;
+  }
+  // From here an interruption stops the work in order, so that the summary
+  // can say how far it got.
+  DeferEndingSignals();
+  Walk walk;
+  for (const std::string& folder : options.Folders) WalkFolder(walk, folder);
+  auto work = std::make_unique<TreeWork>();
+  work->Files = &walk;
+  work->Results.resize(walk.Items.size());
+  std::uint64_t totalBytes = 0;
+  for (std::size_t k = 0; k < walk.Items.size(); ++k) {
+    if (walk.Items[k].UnreadableFolder) continue;
+    work->Plots.push_back(k);
+    totalBytes += walk.Items[k].Size;
+  }
+  if (!work->Plots.empty() && NotedEndingSignal() == 0) {
+    RunWorkers(console, *work, options.Jobs, totalBytes);
+  }
+  const int signal = NotedEndingSignal();
+  const bool failed = Report(console, walk, *work, signal != 0);
+  if (signal != 0) EndByNotedSignal(signal);
+  return failed ? ExitFileFailure : ExitConverted;
+}
+
+}  // namespace obxtodxf

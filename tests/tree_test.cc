@@ -1,0 +1,236 @@
+// obxtodxf --tree as a user meets it: a whole folder tree converted in one
+// run, each DXF the bytes a run on its base name gives, the report in the
+// order of the walk, and an interruption that leaves every DXF complete.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/conversion_run.h"
+#include "support/child_run.h"
+#include "support/run_fixture.h"
+
+namespace obxtodxf {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Golden(const std::string& name) { return ReadBytes(std::string(GOLDEN_DIR) + "/" + name); }
+
+int UnknownCommandsIn(const std::string& console) {
+  int count = 0;
+  for (std::size_t at = 0; (at = console.find("Unknown Command", at)) != std::string::npos; ++at) {
+    ++count;
+  }
+  return count;
+}
+
+// Every file and folder below `top`, as paths relative to it, sorted.
+Names EverythingBelow(const std::string& top) {
+  Names names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
+    names.push_back(fs::relative(entry.path(), top).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ChildOptions TreeOptions(const TempFolder& folder, std::vector<std::string> arguments) {
+  ChildOptions options = OptionsFor(folder, "--tree");
+  options.Arguments.insert(options.Arguments.end(), arguments.begin(), arguments.end());
+  return options;
+}
+
+// The golden plot files spread over nested folders, with what a real archive
+// also holds: a folder name with a space, a plot whose DXF cannot be made, a
+// plot named in upper case, a link to a folder and a link to nothing.
+struct GoldenTree {
+  std::vector<std::pair<std::string, std::string>> Plots;  // path below plots/, golden name
+};
+
+GoldenTree MakeGoldenTree(const TempFolder& folder) {
+  const std::vector<std::string> names = {
+      "arcs", "arcs_over_360", "board", "drawing", "empty", "end-mark", "label_nul_byte",
+      "labels", "labels_high_bytes", "labels_over_255", "messages", "pens", "road"};
+  const std::vector<std::string> places = {"1994/", "1994/march/", "1995/", "with space/", ""};
+  GoldenTree tree;
+  for (const std::string& place : places) fs::create_directories(folder / ("plots/" + place));
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    std::string path = places[k % places.size()] + names[k] + ".obx";
+    WriteBytes(folder / ("plots/" + path), Golden(names[k] + ".obx"));
+    tree.Plots.emplace_back(path, names[k]);
+  }
+  WriteBytes(folder / "plots/1995/locked.obx", Golden("road.obx"));
+  fs::create_directory(folder / "plots/1995/locked.dxf");
+  WriteBytes(folder / "plots/OLD.OBX", Golden("road.obx"));
+  fs::create_directory_symlink("1994", folder / "plots/again");
+  fs::create_symlink("nowhere.obx", folder / "plots/gone.obx");
+  return tree;
+}
+
+// The report the golden tree gives: its lines in the order of the walk,
+// each folder's entries sorted by name.
+std::string GoldenTreeReport(const GoldenTree& tree) {
+  std::vector<std::pair<std::string, std::string>> lines = {
+      {"1995/locked.obx", "plots/1995/locked.obx: Error creating plots/1995/locked.DXF\r\n"}};
+  for (const auto& [path, name] : tree.Plots) {
+    int unknown = UnknownCommandsIn(Golden(name + ".console"));
+    if (unknown == 0) continue;
+    lines.emplace_back(path, "plots/" + path + ": " + std::to_string(unknown) +
+                                 (unknown == 1 ? " unknown command\r\n" : " unknown commands\r\n"));
+  }
+  // The walk's order: a folder's name sorts by its bytes, as a file's does.
+  std::sort(lines.begin(), lines.end());
+  std::string report;
+  for (const auto& line : lines) report += line.second;
+  int withUnknown = int(lines.size()) - 1;
+  report += "left alone: 1 file named *.OBX (obxtodxf reads NAME.obx: rename it first)\r\n";
+  report += "converted " + std::to_string(tree.Plots.size()) + " of " +
+            std::to_string(tree.Plots.size() + 1) + " plot files; 1 failed; " +
+            std::to_string(withUnknown) + " with unknown commands\r\n";
+  return report;
+}
+
+class TreeJobs : public testing::TestWithParam<int> {};
+
+TEST_P(TreeJobs, GoldenTreeGivesTheBytesOfSingleRuns) {
+  TempFolder folder;
+  GoldenTree tree = MakeGoldenTree(folder);
+  Names before = EverythingBelow(folder / "plots");
+  ChildResult result = RunChild(TreeOptions(folder, {"-j", std::to_string(GetParam()), "plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Console), Visible(GoldenTreeReport(tree)));
+  Names expected = before;
+  for (const auto& [path, name] : tree.Plots) {
+    std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
+    EXPECT_TRUE(ReadBytes(folder / ("plots/" + dxf)) == Golden(name + ".dxf")) << dxf;
+    expected.push_back(dxf);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(EverythingBelow(folder / "plots"), expected) << "one DXF for each plot, nothing else";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, TreeJobs, testing::Values(1, 8));
+
+TEST(Tree, SameFolderTwiceConvertsItOnce) {
+  TempFolder folder;
+  fs::create_directories(folder / "plots/inner");
+  WriteBytes(folder / "plots/inner/road.obx", Golden("road.obx"));
+  ChildResult result = RunChild(TreeOptions(folder, {"plots", "plots/inner", "./plots/"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\r\n");
+  EXPECT_TRUE(ReadBytes(folder / "plots/inner/road.dxf") == Golden("road.dxf"));
+}
+
+TEST(Tree, FolderThatCannotBeReadIsReportedAndPassed) {
+  TempFolder folder;
+  fs::create_directories(folder / "plots/closed");
+  WriteBytes(folder / "plots/closed/road.obx", Golden("road.obx"));
+  WriteBytes(folder / "plots/road.obx", Golden("road.obx"));
+  fs::create_directories(folder / "plots/zeta");
+  WriteBytes(folder / "plots/zeta/road.obx", Golden("road.obx"));
+  ASSERT_EQ(chmod((folder / "plots/closed").c_str(), 0), 0);
+  ChildOptions options = TreeOptions(folder, {"plots"});
+  options.WithoutRoot = true;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((folder / "plots").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((folder / "plots/zeta").c_str(), 0777), 0);
+  ChildResult result = RunChild(options);
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Console,
+            "plots/closed: Error reading the folder\r\n"
+            "converted 2 of 2 plot files; 0 failed; 1 folder not read\r\n");
+  EXPECT_TRUE(ReadBytes(folder / "plots/road.dxf") == Golden("road.dxf"));
+  EXPECT_TRUE(ReadBytes(folder / "plots/zeta/road.dxf") == Golden("road.dxf"));
+}
+
+// What a wrong command line shows before the help text, with status 2.
+struct UsageCase {
+  std::vector<std::string> Arguments;
+  std::string Problem;
+};
+
+TEST(Tree, WrongArgumentsShowTheHelp) {
+  TempFolder folder;
+  fs::create_directory(folder / "plots");
+  WriteBytes(folder / "plots/road.obx", Golden("road.obx"));
+  WriteBytes(folder / "file", "");
+  ChildResult help = RunChild(OptionsFor(folder, "--help"));
+  ASSERT_EQ(help.Failure, "");
+  const UsageCase cases[] = {
+      {{}, ""},
+      {{"-j", "4"}, ""},
+      {{"missing"}, "No folder missing\r\n"},
+      {{"file"}, "No folder file\r\n"},
+      {{"plots", "missing"}, "No folder missing\r\n"},
+      {{"-j", "0", "plots"}, "-j takes a number of jobs from 1 to 256\r\n"},
+      {{"-j257", "plots"}, "-j takes a number of jobs from 1 to 256\r\n"},
+      {{"-j", "x", "plots"}, "-j takes a number of jobs from 1 to 256\r\n"},
+      {{"plots", "-j"}, "-j takes a number of jobs from 1 to 256\r\n"},
+      {{"-q", "plots"}, "Unknown option -q\r\n"},
+  };
+  for (const UsageCase& c : cases) {
+    std::string line;
+    for (const std::string& word : c.Arguments) line += " " + word;
+    SCOPED_TRACE("--tree" + line);
+    ChildResult result = RunChild(TreeOptions(folder, c.Arguments));
+    ASSERT_EQ(result.Failure, "");
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Console, c.Problem + help.Console);
+  }
+  EXPECT_FALSE(fs::exists(folder / "plots/road.dxf")) << "nothing converted";
+}
+
+TEST(Tree, OptionsEndAtDoubleDash) {
+  TempFolder folder;
+  fs::create_directory(folder / "-j");
+  WriteBytes(folder / "-j/road.obx", Golden("road.obx"));
+  ChildResult result = RunChild(TreeOptions(folder, {"-j2", "--", "-j"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\r\n");
+  EXPECT_TRUE(ReadBytes(folder / "-j/road.dxf") == Golden("road.dxf"));
+}
+
+// An interruption once some DXF files are done: the run stops at once with
+// 255, says how far it got, leaves no new file beside any DXF, and every DXF
+// there is complete.
+TEST(Tree, InterruptionLeavesOnlyCompleteDxfFiles) {
+  constexpr int Plots = 12;
+  TempFolder folder;
+  fs::create_directory(folder / "plots");
+  std::string plot = "SP1;PD;";
+  for (int k = 0; k < 100000; ++k) plot += "PA" + std::to_string(k % 9000) + "," + std::to_string(k % 7000) + ";";
+  auto run = MemoryRun("");
+  ASSERT_EQ(ConvertBytes(*run, "p", plot), ExitConverted);
+  const std::string dxf = SinkText(run->DxfFile);
+  for (int k = 0; k < Plots; ++k) WriteBytes(folder / ("plots/p" + std::to_string(k) + ".obx"), plot);
+  ChildOptions options = TreeOptions(folder, {"-j", "2", "plots"});
+  options.InterruptWhen = [&folder] {
+    return fs::exists(folder / "plots/p0.dxf") || fs::exists(folder / "plots/p1.dxf");
+  };
+  ChildResult result = RunChild(options);
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 255);
+  int complete = 0;
+  for (const std::string& name : Entries(folder / "plots")) {
+    EXPECT_EQ(name.find(".obxtodxf-"), std::string::npos) << name << " was left";
+    if (name.ends_with(".dxf")) {
+      ++complete;
+      EXPECT_TRUE(ReadBytes(folder / ("plots/" + name)) == dxf) << name << " is not complete";
+    }
+  }
+  EXPECT_GT(complete, 0);
+  EXPECT_LT(complete, Plots) << "the interruption came after the end";
+  EXPECT_EQ(result.Console, "interrupted: converted " + std::to_string(complete) + " of " +
+                                std::to_string(Plots) + " plot files; 0 failed\r\n");
+}
+
+}  // namespace
+}  // namespace obxtodxf
