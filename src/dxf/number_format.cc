@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cfloat>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "dxf/dxf_form.h"
+#include "io/bit_cast.h"
 
 // A double is m x 2^e with a whole m below 2^53. Written with d decimals it
 // is R = round(|value| x 10^d) units of 10^-d, as long as R has at most 11
@@ -280,7 +280,7 @@ char* PutRealByExpansion(char* at, bool negative, std::uint64_t m, int e, int wi
   decimals = std::clamp(decimals, 0, MaxDecimals);
   if (!std::isfinite(value)) value = 0;  // no arithmetic of the program makes one
   bool negative = value < 0;
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits = BitCast<std::uint64_t>(value);
   std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
   int biased = int((bits >> 52) & 0x7FF);
   int e = biased == 0 ? LeastExponent : biased - 1075;

@@ -1,6 +1,7 @@
 #include "plotinput/number_reader.h"
 
-#include <charconv>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -11,14 +12,54 @@ namespace {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+__extension__ typedef unsigned __int128 Wide;
+
+// 10^k as a Wide, for k up to 20.
+constexpr Wide WidePowerOfTen(int k) {
+  Wide power = 1;
+  for (int i = 0; i < k; ++i) power *= 10;
+  return power;
+}
+
+int BitLength(Wide value) {
+  std::uint64_t high = std::uint64_t(value >> 64);
+  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(std::uint64_t(value));
+}
+
+// The double nearest to digits / 10^fractionDigits (ties to even), for
+// 0 < digits < 10^20 and fractionDigits <= 20: what a correctly rounded
+// decimal reader gives, worked out in integers so that every platform's build
+// agrees whatever its standard library holds. The digits are shifted up to
+// fill 128 bits and divided; the quotient then has at least 61 bits (the
+// divisor has at most 67), of which 53 are kept, and the remainder decides,
+// with the bits dropped, which way to round.
+double ExactQuotient(Wide digits, int fractionDigits) {
+  const int shift = 128 - BitLength(digits);
+  const Wide divisor = WidePowerOfTen(fractionDigits);
+  const Wide shifted = digits << shift;
+  Wide quotient = shifted / divisor;
+  const bool inexact = shifted % divisor != 0;
+  const int dropped = BitLength(quotient) - 53;
+  const Wide droppedBits = quotient & ((Wide(1) << dropped) - 1);
+  const Wide half = Wide(1) << (dropped - 1);
+  quotient >>= dropped;
+  if (droppedBits > half || (droppedBits == half && (inexact || (quotient & 1) != 0))) {
+    ++quotient;  // at most 2^53, which a double holds exactly
+  }
+  return std::ldexp(double(std::uint64_t(quotient)), dropped - shift);
+}
+
 }  // namespace
 
 double NumberTextValue(std::string_view text) {
+  // A run's text, as the readers collect it, so at most 20 digits.
+  assert(text.size() <= NumberTextLimit);
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i == text.size()) return 0;  // empty, or a lone sign
   std::uint64_t whole = 0;
+  Wide allDigits = 0;
   int digits = 0;
   int fractionDigits = 0;
   bool point = false;
@@ -26,6 +67,7 @@ double NumberTextValue(std::string_view text) {
     char c = text[i];
     if (IsDigit(c)) {
       if (digits < 19) whole = whole * 10 + std::uint64_t(c - '0');
+      allDigits = allDigits * 10 + Wide(c - '0');
       ++digits;
       if (point) ++fractionDigits;
     } else if (c == '.' && !point) {
@@ -40,9 +82,8 @@ double NumberTextValue(std::string_view text) {
     // Both operands are exact, so the one IEEE division rounds correctly.
     magnitude = double(whole) / ExactPowersOfTen[fractionDigits];
   } else {
-    std::string_view unsigned_ = text.substr(text[0] == '+' || text[0] == '-' ? 1 : 0);
-    std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), magnitude);
-    if (magnitude == 0) return 0;
+    if (allDigits == 0) return 0;
+    magnitude = ExactQuotient(allDigits, fractionDigits);
   }
   return negative ? -magnitude : magnitude;
 }

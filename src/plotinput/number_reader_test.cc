@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/run_fixture.h"
 
@@ -54,6 +58,65 @@ TEST(NumberTextValue, ValidAndInvalidTexts) {
     EXPECT_EQ(value, c.Value) << '"' << c.Text << '"';
     EXPECT_FALSE(std::signbit(value) && value == 0) << "negative zero from \"" << c.Text << '"';
   }
+}
+
+// The texts that the quotient of two doubles cannot give exactly (20 digits,
+// or a value of 2^53 and more) are read in integers of the program's own;
+// they must round as a correctly rounded reader of the standard library
+// does, ties to even included: random texts of 16 to 20 digits with the
+// point anywhere, and integers and decimals that lie exactly halfway
+// between two doubles or one unit of the last digit beside it.
+TEST(NumberTextValue, LongTextsRoundAsAnExactReaderDoes) {
+  std::mt19937_64 random(20261224);
+  std::vector<std::string> texts = {"18446744073709551615", "18446744073709551616",
+                                    "99999999999999999999", "10000000000000000000",
+                                    "9007199254740993",     "9007199254740995",
+                                    "9007199254740993.0",   "9007199254740993.001",
+                                    "0.000000000000000001", "1.000000000000000001",
+                                    "9007199254740992.9",   "900719925474099.35"};
+  for (int k = 0; k < 100000; ++k) {
+    std::string digits;
+    int count = 16 + int(random() % 5);
+    for (int i = 0; i < count; ++i) digits += char('0' + random() % 10);
+    std::size_t point = random() % (digits.size() + 2);
+    if (point > digits.size() || count == 20) {
+      texts.push_back(digits);
+    } else {
+      texts.push_back(digits.substr(0, point) + "." + digits.substr(point));
+    }
+  }
+  for (int k = 0; k < 20000; ++k) {
+    // (2m + 1) * 2^(e - 1) lies halfway between m * 2^e and (m + 1) * 2^e.
+    std::uint64_t m = (std::uint64_t(1) << 52) | (random() & ((std::uint64_t(1) << 52) - 1));
+    int e = 1 + int(random() % 12);
+    __extension__ unsigned __int128 tie = (static_cast<unsigned __int128>(2 * m + 1)) << (e - 1);
+    std::string text;
+    for (; tie != 0; tie /= 10) text += char('0' + int(tie % 10));
+    std::reverse(text.begin(), text.end());
+    texts.push_back(text);
+    if (text.size() < 19) {
+      texts.push_back(text + ".0");
+      texts.push_back(text.substr(0, text.size() - 2) + "." + text.substr(text.size() - 2));
+    }
+  }
+  int differing = 0;
+  for (const std::string& text : texts) {
+    ASSERT_LE(text.size(), NumberTextLimit) << text;
+    double expected = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(error, std::errc()) << text;
+    ASSERT_EQ(end, text.data() + text.size()) << text;
+    double value = NumberTextValue(text);
+    if (value != expected && ++differing <= 10) {
+      ADD_FAILURE() << '"' << text << "\" reads as " << value << ", exactly " << expected;
+    }
+    std::string signedText = "-";
+    signedText += text.substr(0, 19);
+    double negative = NumberTextValue(signedText);
+    double positive = NumberTextValue(std::string_view(signedText).substr(1));
+    EXPECT_EQ(negative, -positive) << text;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 struct ReadCase {

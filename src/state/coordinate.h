@@ -1,8 +1,9 @@
 #ifndef OBXTODXF_STATE_COORDINATE_H_
 #define OBXTODXF_STATE_COORDINATE_H_
 
-#include <bit>
 #include <cstdint>
+
+#include "io/bit_cast.h"
 
 namespace obxtodxf {
 
@@ -22,7 +23,7 @@ constexpr Coordinate CountedCoordinate(std::int64_t tenThousandths) {
   return {std::uint64_t(tenThousandths), true};
 }
 constexpr Coordinate Uncounted(double value) {
-  return {std::bit_cast<std::uint64_t>(value), false};
+  return {BitCast<std::uint64_t>(value), false};
 }
 
 // A counted coordinate's count.
@@ -32,7 +33,7 @@ constexpr std::int64_t TenThousandthsOf(const Coordinate& c) { return std::int64
 // count / 10^4, which is the value ReadNumber gives for its run (both are the
 // one correctly rounded quotient of the same exact numbers).
 inline double ValueOf(const Coordinate& c) {
-  return c.Counted ? double(TenThousandthsOf(c)) / 1e4 : std::bit_cast<double>(c.Key);
+  return c.Counted ? double(TenThousandthsOf(c)) / 1e4 : BitCast<double>(c.Key);
 }
 
 // A point of two such coordinates: pass 2's pen, and the ends of a LINE.
