@@ -1,0 +1,462 @@
+// The page: takes plot files (dropped, chosen, or a whole folder), converts
+// each in a Web Worker of its own with the WebAssembly build of obxtodxf,
+// shows each run's console text as the program prints it and a progress bar
+// from the bytes read, offers each DXF as NAME.dxf and all of them as one
+// ZIP, and previews a drawing on a canvas in its layers' colours.
+//
+// The build (scripts/build-web) puts before this script ObxWasmBase64 (the
+// module) and ObxWorkerSource (the worker's whole script), and fflate.
+"use strict";
+
+const MostWorkers = Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2));
+
+// The colours of the layers, as scripts/preview draws them: the CAD colour
+// index 1 to 9 for PEN1 to PEN9, 7 (white) for layer 0.
+const LayerColours = ["#ffffff", "#ff0000", "#ffff00", "#00ff00", "#00ffff", "#0000ff",
+                      "#ff00ff", "#ffffff", "#414141", "#808080"];
+const LayerNames = ["0", "PEN1", "PEN2", "PEN3", "PEN4", "PEN5", "PEN6", "PEN7", "PEN8", "PEN9"];
+const ColourNames = ["white", "red", "yellow", "green", "cyan", "blue", "magenta", "white",
+                     "dark grey", "light grey"];
+const Background = "#212830";
+
+const PlotEnding = /\.obx$/i;
+
+function Base64Bytes(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+const WasmModule = WebAssembly.compile(Base64Bytes(ObxWasmBase64));
+const WorkerUrl = URL.createObjectURL(new Blob([ObxWorkerSource], { type: "text/javascript" }));
+
+const Items = [];
+const Waiting = [];
+let running = 0;
+const zipNames = new Set();
+
+const $ = (id) => document.getElementById(id);
+
+function Element(tag, attributes = {}, text = "") {
+  const element = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
+  if (text) element.textContent = text;
+  return element;
+}
+
+// A name in the ZIP that no other file has taken: "plan (2).dxf" after "plan.dxf".
+function UniqueZipName(path) {
+  let name = path;
+  for (let k = 2; zipNames.has(name); ++k) name = path.replace(/\.dxf$/, ` (${k}).dxf`);
+  zipNames.add(name);
+  return name;
+}
+
+function AddFiles(entries) {
+  let leftAlone = 0;
+  for (const { file, path } of entries) {
+    if (!PlotEnding.test(file.name)) {
+      ++leftAlone;
+      continue;
+    }
+    const baseName = file.name.replace(PlotEnding, "");
+    const item = {
+      file,
+      path,
+      baseName,
+      dxfName: baseName + ".dxf",
+      zipName: UniqueZipName(path.replace(PlotEnding, "") + ".dxf"),
+      console: [],
+      status: null,
+      dxf: null,
+      preview: null,
+    };
+    MakeRow(item);
+    Items.push(item);
+    Waiting.push(item);
+  }
+  if (leftAlone) Say(`${leftAlone} file${leftAlone > 1 ? "s" : ""} not ending in .obx left alone.`);
+  UpdateButtons();
+  StartWaiting();
+}
+
+function MakeRow(item) {
+  const row = Element("li");
+  const head = Element("div", { class: "file-head" });
+  head.append(Element("span", { class: "file-name" }, item.path));
+  item.progress = Element("progress", { max: String(Math.max(1, 2 * item.file.size)), value: "0",
+                                        "aria-label": `${item.path}: bytes read of both passes` });
+  head.append(item.progress);
+  item.statusText = Element("span", { class: "file-status" }, "waiting");
+  head.append(item.statusText);
+  item.actions = Element("span", { class: "file-actions" });
+  head.append(item.actions);
+  row.append(head);
+  item.consoleView = Element("pre", { class: "console", "aria-label": `console of ${item.path}` });
+  row.append(item.consoleView);
+  item.row = row;
+  $("file-list").append(row);
+}
+
+function StartWaiting() {
+  while (running < MostWorkers && Waiting.length) Convert(Waiting.shift());
+}
+
+function Convert(item) {
+  ++running;
+  item.statusText.textContent = "converting";
+  const worker = new Worker(WorkerUrl);
+  const decoder = new TextDecoder("utf-8");
+  let shown = "";
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if (message.type === "console") {
+      item.console.push(message.bytes);
+      shown += decoder.decode(message.bytes, { stream: true });
+      item.consoleView.textContent = shown.replace(/\r\n/g, "\n");
+    } else if (message.type === "progress") {
+      item.progress.value = message.read;
+    } else if (message.type === "done") {
+      worker.terminate();
+      Finish(item, message);
+    }
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    worker.terminate();
+    Finish(item, { status: -1, dxf: null, preview: null, error: event.message || "the worker failed" });
+  };
+  WasmModule.then((wasmModule) =>
+    worker.postMessage({ wasmModule, file: item.file, baseName: item.baseName }));
+}
+
+function Finish(item, message) {
+  --running;
+  item.status = message.status;
+  item.dxf = message.dxf;
+  item.preview = message.preview;
+  if (item.status === 0 && item.dxf) {
+    item.statusText.textContent = "converted";
+    const link = Element("a", { href: URL.createObjectURL(item.dxf), download: item.dxfName,
+                                class: "button" }, `Download ${item.dxfName}`);
+    const show = Element("button", { type: "button" }, "Preview");
+    show.addEventListener("click", () => ShowPreview(item));
+    item.actions.append(link, show);
+  } else {
+    item.statusText.textContent = message.error ? `failed: ${message.error}` : `failed (exit status ${item.status})`;
+    item.statusText.classList.add("failed");
+  }
+  if (!Previewed && item.preview) ShowPreview(item);
+  UpdateButtons();
+  StartWaiting();
+}
+
+function Say(text) {
+  $("summary").textContent = text;
+}
+
+function UpdateButtons() {
+  const done = Items.filter((item) => item.status !== null);
+  const converted = done.filter((item) => item.dxf);
+  $("zip-button").disabled = converted.length === 0 || done.length !== Items.length;
+  $("clear-button").disabled = Items.length === 0 || done.length !== Items.length;
+  if (Items.length) {
+    Say(`${converted.length} of ${Items.length} plot files converted` +
+        (done.length - converted.length ? `, ${done.length - converted.length} failed` : "") +
+        (done.length < Items.length ? `; ${Items.length - done.length} to go` : "."));
+  }
+}
+
+// ---- the ZIP of all DXF files, streamed through fflate into a Blob
+
+async function MakeZip() {
+  const parts = [];
+  let failure = null;
+  const finished = new Promise((resolve) => {
+    const zip = new fflate.Zip((error, data, final) => {
+      if (error) failure = error;
+      else parts.push(data);
+      if (final || error) resolve();
+    });
+    (async () => {
+      for (const item of Items) {
+        if (!item.dxf) continue;
+        const entry = new fflate.ZipDeflate(item.zipName, { level: 6 });
+        zip.add(entry);
+        const reader = item.dxf.stream().getReader();
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          entry.push(value, false);
+        }
+        entry.push(new Uint8Array(0), true);
+      }
+      zip.end();
+    })();
+  });
+  await finished;
+  if (failure) throw failure;
+  return new Blob(parts, { type: "application/zip" });
+}
+
+async function DownloadZip() {
+  $("zip-button").disabled = true;
+  Say("Making the ZIP file...");
+  try {
+    const blob = await MakeZip();
+    const link = Element("a", { href: URL.createObjectURL(blob), download: "obxtodxf-dxf.zip" });
+    document.body.append(link);
+    link.click();
+    link.remove();
+    UpdateButtons();
+  } catch (failure) {
+    Say(`The ZIP file could not be made: ${failure}`);
+  }
+  $("zip-button").disabled = false;
+}
+
+// ---- taking files: the inputs, and drops of files and folders
+
+function FilesOfList(list, withFolders) {
+  return Array.from(list, (file) => ({ file, path: (withFolders && file.webkitRelativePath) || file.name }));
+}
+
+function ReadEntries(reader) {
+  return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+}
+
+async function FilesOfEntry(entry, into) {
+  if (entry.isFile) {
+    const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+    into.push({ file, path: entry.fullPath.replace(/^\//, "") });
+  } else if (entry.isDirectory) {
+    const reader = entry.createReader();
+    const children = [];
+    for (let batch; (batch = await ReadEntries(reader)).length;) children.push(...batch);
+    children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    for (const child of children) await FilesOfEntry(child, into);
+  }
+}
+
+async function TakeDrop(event) {
+  const entries = Array.from(event.dataTransfer.items || [], (item) =>
+    item.webkitGetAsEntry ? item.webkitGetAsEntry() : null);
+  if (entries.length && entries.every(Boolean)) {
+    const files = [];
+    for (const entry of entries) await FilesOfEntry(entry, files);
+    AddFiles(files);
+  } else {
+    AddFiles(FilesOfList(event.dataTransfer.files, false));
+  }
+}
+
+// ---- the preview
+
+let Previewed = null;
+const View = { scale: 1, x: 0, y: 0 };  // canvas = (x + X * scale, y - Y * scale)
+const Shown = new Array(10).fill(true);
+
+function DrawingBox(preview) {
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  const take = (x, y) => {
+    if (!Number.isFinite(x) || !Number.isFinite(y)) return;
+    minX = Math.min(minX, x); maxX = Math.max(maxX, x);
+    minY = Math.min(minY, y); maxY = Math.max(maxY, y);
+  };
+  const l = preview.lines;
+  for (let i = 0; i < l.length; i += 4) { take(l[i], l[i + 1]); take(l[i + 2], l[i + 3]); }
+  const a = preview.arcs;
+  for (let i = 0; i < a.length; i += 5) {
+    // The ends of the arc, and the points where it crosses an axis through its centre.
+    const [cx, cy, r, start, end] = a.subarray(i, i + 5);
+    const sweep = end >= start ? end - start : end - start + 360 * Math.ceil((start - end) / 360);
+    const point = (degrees) => take(cx + r * Math.cos(degrees * Math.PI / 180), cy + r * Math.sin(degrees * Math.PI / 180));
+    point(start);
+    point(end);
+    for (let quarter = Math.ceil(start / 90) * 90, k = 0; quarter <= start + sweep && k < 4; quarter += 90, ++k) {
+      point(quarter);
+    }
+  }
+  for (const t of preview.texts) take(t.x, t.y);
+  if (minX > maxX) return { minX: 0, minY: 0, maxX: 1, maxY: 1 };
+  return { minX, minY, maxX, maxY };
+}
+
+function FitView() {
+  const canvas = $("preview");
+  const box = DrawingBox(Previewed.preview);
+  const width = Math.max(box.maxX - box.minX, 1e-9), height = Math.max(box.maxY - box.minY, 1e-9);
+  View.scale = 0.94 * Math.min(canvas.width / width, canvas.height / height);
+  View.x = canvas.width / 2 - View.scale * (box.minX + box.maxX) / 2;
+  View.y = canvas.height / 2 + View.scale * (box.minY + box.maxY) / 2;
+  Draw();
+}
+
+function ZoomAt(factor, cx, cy) {
+  View.x = cx - (cx - View.x) * factor;
+  View.y = cy - (cy - View.y) * factor;
+  View.scale *= factor;
+  Draw();
+}
+
+function Draw() {
+  const canvas = $("preview");
+  const context = canvas.getContext("2d");
+  context.fillStyle = Background;
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  canvas.dataset.view = JSON.stringify(View);
+  if (!Previewed) return;
+  const p = Previewed.preview;
+  const s = View.scale, ox = View.x, oy = View.y;
+  context.lineWidth = 1.5;
+  for (let layer = 0; layer < 10; ++layer) {
+    if (!Shown[layer]) continue;
+    context.strokeStyle = LayerColours[layer];
+    context.beginPath();
+    for (let i = 0, k = 0; k < p.lineLayers.length; ++k, i += 4) {
+      if (p.lineLayers[k] !== layer) continue;
+      context.moveTo(ox + p.lines[i] * s, oy - p.lines[i + 1] * s);
+      context.lineTo(ox + p.lines[i + 2] * s, oy - p.lines[i + 3] * s);
+    }
+    context.stroke();
+    context.beginPath();
+    for (let i = 0, k = 0; k < p.arcLayers.length; ++k, i += 5) {
+      if (p.arcLayers[k] !== layer) continue;
+      const cx = ox + p.arcs[i] * s, cy = oy - p.arcs[i + 1] * s, r = Math.abs(p.arcs[i + 2] * s);
+      const start = -p.arcs[i + 3] * Math.PI / 180, end = -p.arcs[i + 4] * Math.PI / 180;
+      context.moveTo(cx + r * Math.cos(start), cy + r * Math.sin(start));
+      context.arc(cx, cy, r, start, end, true);
+    }
+    context.stroke();
+    context.fillStyle = LayerColours[layer];
+    for (const t of p.texts) {
+      if (t.layer !== layer) continue;
+      const size = t.height * s;
+      if (size < 3) continue;
+      context.font = `${size}px sans-serif`;
+      context.fillText(t.text, ox + t.x * s, oy - t.y * s);
+    }
+  }
+}
+
+function LayersOf(preview) {
+  const used = new Set([...preview.lineLayers, ...preview.arcLayers, ...preview.texts.map((t) => t.layer)]);
+  return [...used].sort((a, b) => a - b);
+}
+
+function ShowPreview(item) {
+  Previewed = item;
+  $("preview-section").hidden = false;
+  $("preview-name").textContent = item.dxfName;
+  $("preview-note").textContent = item.preview.complete ? "" :
+    "The drawing is too large to show whole: the preview shows its first two million entities.";
+  const toggles = $("layer-toggles");
+  toggles.replaceChildren(Element("legend", {}, "Layers"));
+  for (const layer of LayersOf(item.preview)) {
+    const label = Element("label");
+    const box = Element("input", { type: "checkbox", "data-layer": String(layer) });
+    box.checked = Shown[layer];
+    box.addEventListener("change", () => { Shown[layer] = box.checked; Draw(); });
+    const swatch = Element("span", { class: "swatch", "aria-hidden": "true" });
+    swatch.style.background = LayerColours[layer];
+    label.append(box, swatch, `${LayerNames[layer]} (${ColourNames[layer]})`);
+    toggles.append(label);
+  }
+  FitView();
+}
+
+function CanvasPoint(event) {
+  const canvas = $("preview");
+  const box = canvas.getBoundingClientRect();
+  return [(event.clientX - box.left) * canvas.width / box.width,
+          (event.clientY - box.top) * canvas.height / box.height];
+}
+
+function SetUpPreview() {
+  const canvas = $("preview");
+  const middle = () => [canvas.width / 2, canvas.height / 2];
+  $("zoom-in").addEventListener("click", () => ZoomAt(1.5, ...middle()));
+  $("zoom-out").addEventListener("click", () => ZoomAt(1 / 1.5, ...middle()));
+  $("zoom-fit").addEventListener("click", FitView);
+  canvas.addEventListener("wheel", (event) => {
+    event.preventDefault();
+    ZoomAt(event.deltaY < 0 ? 1.2 : 1 / 1.2, ...CanvasPoint(event));
+  }, { passive: false });
+  let drag = null;
+  canvas.addEventListener("pointerdown", (event) => {
+    drag = CanvasPoint(event);
+    canvas.setPointerCapture(event.pointerId);
+  });
+  canvas.addEventListener("pointermove", (event) => {
+    if (!drag) return;
+    const [x, y] = CanvasPoint(event);
+    View.x += x - drag[0];
+    View.y += y - drag[1];
+    drag = [x, y];
+    Draw();
+  });
+  canvas.addEventListener("pointerup", () => { drag = null; });
+  canvas.addEventListener("keydown", (event) => {
+    const step = canvas.width / 10;
+    const moves = { ArrowLeft: [step, 0], ArrowRight: [-step, 0], ArrowUp: [0, step], ArrowDown: [0, -step] };
+    if (moves[event.key]) {
+      View.x += moves[event.key][0];
+      View.y += moves[event.key][1];
+      Draw();
+    } else if (event.key === "+" || event.key === "=") {
+      ZoomAt(1.5, ...middle());
+    } else if (event.key === "-") {
+      ZoomAt(1 / 1.5, ...middle());
+    } else if (event.key === "0") {
+      FitView();
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+}
+
+// ---- wiring
+
+function SetUp() {
+  $("file-input").addEventListener("change", (event) => {
+    AddFiles(FilesOfList(event.target.files, false));
+    event.target.value = "";
+  });
+  $("folder-input").addEventListener("change", (event) => {
+    AddFiles(FilesOfList(event.target.files, true));
+    event.target.value = "";
+  });
+  const zone = $("drop-zone");
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    zone.classList.add("over");
+  });
+  document.addEventListener("dragleave", () => zone.classList.remove("over"));
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    zone.classList.remove("over");
+    TakeDrop(event);
+  });
+  $("zip-button").addEventListener("click", DownloadZip);
+  $("clear-button").addEventListener("click", () => {
+    Items.length = 0;
+    zipNames.clear();
+    $("file-list").replaceChildren();
+    $("preview-section").hidden = true;
+    Previewed = null;
+    Say("");
+    UpdateButtons();
+  });
+  SetUpPreview();
+}
+
+// What the browser tests read: every run's status and console bytes.
+window.ObxtodxfPage = {
+  pending: () => Items.filter((item) => item.status === null).length,
+  results: () => Items.map((item) => ({ path: item.path, zipName: item.zipName, status: item.status,
+                                        console: new Blob(item.console) })),
+};
+
+SetUp();

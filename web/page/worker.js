@@ -1,0 +1,162 @@
+// One conversion in a Web Worker: the program's own run (ConvertPlot, built
+// to WebAssembly from the same library as obxtodxf) on the File the page
+// sends, through the hooks of src/io/platform_web.cc. The plot file is read
+// in slices of 1 MiB; the DXF leaves the WebAssembly heap in the writer's
+// pieces, which are gathered into Blobs of 16 MiB and, at the end, one Blob
+// of those: nothing here holds a whole file in memory.
+//
+// Messages to the page: {type: "console", bytes}, {type: "progress", read}
+// (bytes read of both passes together), {type: "done", status, dxf (a Blob,
+// or null for a failed run), preview, error}.
+"use strict";
+
+const SliceBytes = 1 << 20;
+const BlobPartBytes = 16 << 20;
+const ProgressEveryMs = 100;
+
+// The plot file under its one name: each open reads it from its first byte.
+class PlotFiles {
+  constructor(file, name) {
+    this.file = file;
+    this.name = name;
+    this.reader = new FileReaderSync();
+    this.open = new Map();
+    this.nextFd = 3;
+    this.read = 0;
+    this.lastProgress = 0;
+  }
+  openPlot(name) {
+    if (name !== this.name) return -1;
+    const fd = this.nextFd++;
+    this.open.set(fd, { at: 0, slice: new Uint8Array(0), sliceAt: 0 });
+    return fd;
+  }
+  readSome(fd, heap, into, size) {
+    const state = this.open.get(fd);
+    if (!state) return -1;
+    if (state.sliceAt === state.slice.length) {
+      if (state.at >= this.file.size) return 0;
+      const end = Math.min(this.file.size, state.at + SliceBytes);
+      try {
+        state.slice = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(state.at, end)));
+      } catch (failure) {
+        return -1;  // the file went away or cannot be read: "Error reading"
+      }
+      state.sliceAt = 0;
+      state.at = end;
+      if (state.slice.length === 0) return 0;
+    }
+    const count = Math.min(size, state.slice.length - state.sliceAt);
+    heap.set(state.slice.subarray(state.sliceAt, state.sliceAt + count), into);
+    state.sliceAt += count;
+    this.read += count;
+    const now = Date.now();
+    if (now - this.lastProgress >= ProgressEveryMs) {
+      this.lastProgress = now;
+      postMessage({ type: "progress", read: this.read });
+    }
+    return count;
+  }
+  close(fd) {
+    return this.open.delete(fd);
+  }
+}
+
+// A DXF as it is written: the pieces, copied out of the heap, go into Blobs.
+class OutputFile {
+  constructor(name, preview) {
+    this.name = name;
+    this.preview = preview;
+    this.pending = [];
+    this.pendingBytes = 0;
+    this.parts = [];
+    this.size = 0;
+  }
+  write(bytes) {
+    this.preview.take(bytes);
+    this.pending.push(bytes);
+    this.pendingBytes += bytes.length;
+    this.size += bytes.length;
+    if (this.pendingBytes >= BlobPartBytes) this.seal();
+  }
+  seal() {
+    if (this.pending.length === 0) return;
+    this.parts.push(new Blob(this.pending));
+    this.pending = [];
+    this.pendingBytes = 0;
+  }
+  blob() {
+    this.seal();
+    return new Blob(this.parts, { type: "application/dxf" });
+  }
+}
+
+self.onmessage = (event) => {
+  const { wasmModule, file, baseName } = event.data;
+  const plots = new PlotFiles(file, baseName + ".obx");
+  const preview = new PreviewReader();
+  const outputs = new Map();  // by descriptor
+  let kept = null;
+  let nextOutput = 100;
+  const hooks = {
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance));
+      return {};
+    },
+    print() {},
+    printErr() {},
+    obxOpenPlot: (name) => plots.openPlot(name),
+    obxCreateOutput(name) {
+      const fd = nextOutput++;
+      outputs.set(fd, new OutputFile(name, preview));
+      return fd;
+    },
+    obxRead: (fd, into, size) => plots.readSome(fd, hooks.HEAPU8, into, size),
+    obxWrite(fd, at, size) {
+      const bytes = hooks.HEAPU8.slice(at, at + size);
+      if (fd === 1) {
+        postMessage({ type: "console", bytes }, [bytes.buffer]);
+        return true;
+      }
+      const output = outputs.get(fd);
+      if (!output) return false;
+      output.write(bytes);
+      return true;
+    },
+    obxClose(fd) {
+      if (plots.close(fd)) return true;
+      const output = outputs.get(fd);
+      if (!output) return false;
+      outputs.delete(fd);
+      outputs.set(output.name, output);
+      return true;
+    },
+    obxKeepOutput(name) {
+      const output = outputs.get(name);
+      if (!output) return false;
+      kept = output;
+      outputs.delete(name);
+      return true;
+    },
+    obxDropOutput(name) {
+      outputs.delete(name);
+    },
+  };
+  ObxModule(hooks).then((module) => {
+    let status;
+    try {
+      status = module.ccall("ConvertPlot", "number", ["string"], [baseName]);
+    } catch (failure) {
+      postMessage({ type: "done", status: -1, dxf: null, preview: null, error: String(failure) });
+      return;
+    }
+    postMessage({ type: "progress", read: plots.read });
+    postMessage({
+      type: "done",
+      status,
+      dxf: kept ? kept.blob() : null,
+      size: kept ? kept.size : 0,
+      preview: kept ? preview.result() : null,
+    });
+  });
+};
