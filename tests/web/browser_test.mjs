@@ -1,0 +1,215 @@
+// The web page in a real browser (Debian's Chromium, driven by playwright-core)
+// against the native program: the page is opened from the disk, every plot
+// file of CASES goes in through the file input (the first in one choice, the
+// example in a second), and then
+// - every run's exit status and console bytes equal the native program's;
+// - the ZIP of all, a download, holds each DXF byte for byte as the native
+//   program writes it, under the plot's name with ".dxf";
+// - a DXF downloaded alone has its name and the same bytes;
+// - a screenshot of the example's preview shows its lines in their layers'
+//   colours, and none of PEN1's once PEN1 is switched off;
+// - the page asked for nothing but its own file, blobs and data.
+//
+//   node browser_test.mjs --page PAGE.html --cases DIR --example FILE.obx
+//       --expected DIR --out DIR --modules NODE_MODULES --chromium PATH
+//
+// DIR/NAME.obx is converted as NAME; --expected holds NAME.dxf, NAME.console
+// and NAME.exit of the native program. Ends with 77 where Chromium cannot
+// start, 1 on any difference.
+
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import path from "node:path";
+
+const options = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+const require = createRequire(path.resolve(options.modules) + "/");
+const { chromium } = require("playwright-core");
+const fflate = require("fflate");
+
+let failures = 0;
+function fail(text) {
+  ++failures;
+  if (failures <= 30) console.log(`FAILED: ${text}`);
+}
+
+const cases = fs.readdirSync(options.cases).filter((name) => name.endsWith(".obx")).sort();
+const expected = (name, type) => fs.readFileSync(path.join(options.expected, `${name}.${type}`));
+
+let browser;
+try {
+  browser = await chromium.launch({
+    executablePath: options.chromium,
+    args: ["--disable-background-networking", "--disable-component-update", "--no-first-run",
+           "--disable-sync", "--disable-gpu"],
+  });
+} catch (failure) {
+  console.log(`Chromium could not start: ${String(failure.message).split("\n")[0]}`);
+  process.exit(77);
+}
+const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
+const requests = [];
+context.on("request", (request) => requests.push(request.url()));
+await context.route("**/*", (route) => {
+  const url = route.request().url();
+  return /^(file|blob|data):/.test(url) ? route.continue() : route.abort();
+});
+const page = await context.newPage();
+page.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
+await page.goto("file://" + path.resolve(options.page));
+
+const started = Date.now();
+await page.setInputFiles("#file-input", cases.map((name) => path.join(options.cases, name)));
+await page.setInputFiles("#file-input", [options.example]);
+await page.waitForFunction(() => window.ObxtodxfPage.pending() === 0, null, { timeout: 150000, polling: 250 });
+const seconds = (Date.now() - started) / 1000;
+
+const results = await page.evaluate(async () => {
+  const base64 = (bytes) => {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+  return Promise.all(window.ObxtodxfPage.results().map(async (result) => (
+    { ...result, console: base64(new Uint8Array(await result.console.arrayBuffer())) })));
+});
+const exampleName = path.basename(options.example, ".obx");
+const plotNames = [...cases.map((name) => name.replace(/\.obx$/, "")), exampleName];
+if (results.length !== plotNames.length) fail(`${results.length} runs for ${plotNames.length} plot files`);
+
+// Exit status and console bytes.
+const zipNames = [];
+results.forEach((result, k) => {
+  const name = plotNames[k];
+  const wantStatus = fs.existsSync(path.join(options.expected, `${name}.exit`)) ? Number(expected(name, "exit")) : 0;
+  if (result.status !== wantStatus) fail(`${name}: exit status ${result.status}, the program's ${wantStatus}`);
+  const console_ = Buffer.from(result.console, "base64");
+  if (!console_.equals(expected(name, "console"))) {
+    fail(`${name}: the console differs: ${JSON.stringify(console_.toString("latin1").slice(-200))}`);
+  }
+  zipNames.push(result.zipName);
+});
+
+// The ZIP of all.
+let phase = Date.now();
+const [zipDownload] = await Promise.all([page.waitForEvent("download"), page.click("#zip-button")]);
+const zipPath = path.join(options.out, "all.zip");
+await zipDownload.saveAs(zipPath);
+const entries = fflate.unzipSync(new Uint8Array(fs.readFileSync(zipPath)));
+let compared = 0, differing = [];
+zipNames.forEach((zipName, k) => {
+  const name = plotNames[k];
+  const want = expected(name, "dxf");
+  const got = entries[zipName];
+  if (!got) return fail(`${name}: ${zipName} is not in the ZIP`);
+  ++compared;
+  if (!Buffer.from(got).equals(want)) differing.push(name);
+});
+if (Object.keys(entries).length !== zipNames.length) fail(`the ZIP holds ${Object.keys(entries).length} files`);
+for (const name of differing) fail(`${name}: the DXF differs`);
+if (zipNames.at(-1) !== `${exampleName} (2).dxf` && cases.includes(`${exampleName}.obx`)) {
+  fail(`the second ${exampleName}.dxf is named ${zipNames.at(-1)} in the ZIP`);
+}
+
+const zipSeconds = (Date.now() - phase) / 1000;
+phase = Date.now();
+
+// One DXF downloaded alone: the example's.
+const row = page.locator("#file-list > li").last();
+const [single] = await Promise.all([page.waitForEvent("download"), row.getByRole("link", { name: `Download ${exampleName}.dxf` }).click()]);
+if (single.suggestedFilename() !== `${exampleName}.dxf`) fail(`the download is named ${single.suggestedFilename()}`);
+const singlePath = path.join(options.out, `${exampleName}.dxf`);
+await single.saveAs(singlePath);
+if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the downloaded ${exampleName}.dxf differs`);
+
+// The preview of the example: its LINEs, from the native DXF, where the
+// page's view puts them, must show in their layers' colours.
+await row.getByRole("button", { name: "Preview" }).click();
+const Colours = { PEN1: [255, 0, 0], PEN2: [255, 255, 0], PEN3: [0, 255, 0], PEN4: [0, 255, 255],
+                  PEN5: [0, 0, 255], PEN6: [255, 0, 255], PEN7: [255, 255, 255], PEN8: [65, 65, 65], PEN9: [128, 128, 128] };
+const lines = [];
+{
+  const text = expected(exampleName, "dxf").toString("latin1").split("\r\n");
+  for (let i = 0; i + 12 < text.length; ++i) {
+    if (text[i] === "  0" && text[i + 1] === "LINE") {
+      const v = {};
+      for (let j = i + 2; j + 1 < text.length && text[j] !== "  0"; j += 2) v[text[j].trim()] = text[j + 1].trim();
+      lines.push({ layer: v["8"], x1: +v["10"], y1: +v["20"], x2: +v["11"], y2: +v["21"] });
+    }
+  }
+}
+async function ShotPixels(file) {
+  const canvas = page.locator("#preview");
+  const png = await canvas.screenshot({ path: path.join(options.out, file) });
+  const shot = await page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const scratch = new OffscreenCanvas(image.width, image.height);
+    const context = scratch.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const view = JSON.parse(document.getElementById("preview").dataset.view);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    let text = "";
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    return { width: image.width, height: image.height, view, canvasWidth: document.getElementById("preview").width,
+             pixels: btoa(text) };
+  }, png.toString("base64"));
+  shot.pixels = Buffer.from(shot.pixels, "base64");
+  return shot;
+}
+// The colour a pixel stands for: the nearest of the background's and those
+// of the layers drawn (a line is thin, so its pixels are blended with the
+// background, and dimmer than its colour).
+const Background = [0x21, 0x28, 0x30];
+let Palette = [];
+function Classify(shot, at) {
+  let best = null, bestDistance = Infinity;
+  for (const [name, colour] of [["background", Background], ...Palette]) {
+    const distance = Math.abs(shot.pixels[at] - colour[0]) + Math.abs(shot.pixels[at + 1] - colour[1]) +
+                     Math.abs(shot.pixels[at + 2] - colour[2]);
+    if (distance < bestDistance) [best, bestDistance] = [name, distance];
+  }
+  return best;
+}
+// True when a pixel within 2 of the line's middle stands for its layer's colour.
+function Shows(shot, line) {
+  const k = shot.width / shot.canvasWidth;
+  const x = Math.round((shot.view.x + (line.x1 + line.x2) / 2 * shot.view.scale) * k);
+  const y = Math.round((shot.view.y - (line.y1 + line.y2) / 2 * shot.view.scale) * k);
+  for (let dy = -2; dy <= 2; ++dy) {
+    for (let dx = -2; dx <= 2; ++dx) {
+      const px = x + dx, py = y + dy;
+      if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) continue;
+      if (Classify(shot, 4 * (py * shot.width + px)) === line.layer) return true;
+    }
+  }
+  return false;
+}
+const before = await ShotPixels("preview.png");
+const scale = before.view.scale;
+const long = lines.filter((l) => Math.hypot(l.x2 - l.x1, l.y2 - l.y1) * scale >= 8 && Colours[l.layer]);
+const layers = [...new Set(long.map((l) => l.layer))].sort();
+Palette = layers.map((layer) => [layer, Colours[layer]]);
+if (layers.length < 2) fail(`the example has lines on ${layers.length} layers`);
+for (const layer of layers) {
+  const ofLayer = long.filter((l) => l.layer === layer);
+  const shown = ofLayer.filter((l) => Shows(before, l)).length;
+  console.log(`preview: ${shown} of ${ofLayer.length} lines of ${layer} show in its colour`);
+  if (shown < 0.9 * ofLayer.length) fail(`preview: only ${shown} of ${ofLayer.length} lines of ${layer} show in its colour`);
+}
+await page.locator('#layer-toggles input[data-layer="1"]').uncheck();
+const after = await ShotPixels("preview-without-pen1.png");
+const red = long.filter((l) => l.layer === "PEN1" && Shows(after, l)).length;
+if (red !== 0) fail(`preview: ${red} lines of PEN1 still red once PEN1 is off`);
+await page.locator('#layer-toggles input[data-layer="1"]').check();
+await page.screenshot({ path: path.join(options.out, "page.png"), fullPage: true });
+
+const previewSeconds = (Date.now() - phase) / 1000;
+const foreign = requests.filter((url) => !/^(file|blob|data):/.test(url));
+if (foreign.length) fail(`the page asked for ${foreign.length} other addresses: ${foreign.slice(0, 3).join(" ")}`);
+await browser.close();
+console.log(`web page in Chromium: ${results.length} plot files converted in ${seconds.toFixed(1)} s ` +
+            `(the ZIP ${zipSeconds.toFixed(1)} s, the preview ${previewSeconds.toFixed(1)} s), ` +
+            `${compared} DXF files and ${results.length} consoles compared, ${differing.length} DXF files differ, ` +
+            `${requests.length} requests (${foreign.length} to other addresses); ${failures} failures`);
+process.exit(failures ? 1 : 0);
