@@ -19,6 +19,7 @@
 
 import { createRequire } from "node:module";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 
 const options = {};
@@ -52,67 +53,73 @@ const requests = [];
 context.on("request", (request) => requests.push(request.url()));
 await context.route("**/*", (route) => {
   const url = route.request().url();
-  return /^(file|blob|data):/.test(url) ? route.continue() : route.abort();
+  return /^(file|blob|data):|^http:\/\/127\.0\.0\.1:\d+\/$/.test(url) ? route.continue() : route.abort();
 });
 const page = await context.newPage();
 page.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
 await page.goto("file://" + path.resolve(options.page));
-
-const started = Date.now();
-await page.setInputFiles("#file-input", cases.map((name) => path.join(options.cases, name)));
-await page.setInputFiles("#file-input", [options.example]);
-await page.waitForFunction(() => window.ObxtodxfPage.pending() === 0, null, { timeout: 150000, polling: 250 });
-const seconds = (Date.now() - started) / 1000;
-
-const results = await page.evaluate(async () => {
-  const base64 = (bytes) => {
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  };
-  return Promise.all(window.ObxtodxfPage.results().map(async (result) => (
-    { ...result, console: base64(new Uint8Array(await result.console.arrayBuffer())) })));
-});
 const exampleName = path.basename(options.example, ".obx");
 const plotNames = [...cases.map((name) => name.replace(/\.obx$/, "")), exampleName];
-if (results.length !== plotNames.length) fail(`${results.length} runs for ${plotNames.length} plot files`);
 
-// Exit status and console bytes.
-const zipNames = [];
-results.forEach((result, k) => {
-  const name = plotNames[k];
-  const wantStatus = fs.existsSync(path.join(options.expected, `${name}.exit`)) ? Number(expected(name, "exit")) : 0;
-  if (result.status !== wantStatus) fail(`${name}: exit status ${result.status}, the program's ${wantStatus}`);
-  const console_ = Buffer.from(result.console, "base64");
-  if (!console_.equals(expected(name, "console"))) {
-    fail(`${name}: the console differs: ${JSON.stringify(console_.toString("latin1").slice(-200))}`);
+// Puts every case, then the example, into the page's file input, waits for
+// the runs, and compares each exit status, console and DXF (from the ZIP of
+// all, which it downloads) with the native program's. `where` names the
+// page's origin in the messages; `onDisk` says where the DXF files must be.
+async function ConvertAll(page, where, onDisk) {
+  const started = Date.now();
+  await page.setInputFiles("#file-input", cases.map((name) => path.join(options.cases, name)));
+  await page.setInputFiles("#file-input", [options.example]);
+  await page.waitForFunction(() => window.ObxtodxfPage.pending() === 0, null, { timeout: 150000, polling: 250 });
+  const seconds = (Date.now() - started) / 1000;
+  const results = await page.evaluate(async () => {
+    const base64 = (bytes) => {
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    };
+    return Promise.all(window.ObxtodxfPage.results().map(async (result) => (
+      { ...result, console: base64(new Uint8Array(await result.console.arrayBuffer())) })));
+  });
+  if (results.length !== plotNames.length) fail(`${where}: ${results.length} runs for ${plotNames.length} plot files`);
+  const zipNames = [];
+  results.forEach((result, k) => {
+    const name = plotNames[k];
+    const wantStatus = fs.existsSync(path.join(options.expected, `${name}.exit`)) ? Number(expected(name, "exit")) : 0;
+    if (result.status !== wantStatus) fail(`${where}: ${name}: exit status ${result.status}, the program's ${wantStatus}`);
+    if (result.status === 0 && result.onDisk !== onDisk) fail(`${where}: ${name}: the DXF is ${result.onDisk ? "" : "not "}on the disk`);
+    const console_ = Buffer.from(result.console, "base64");
+    if (!console_.equals(expected(name, "console"))) {
+      fail(`${where}: ${name}: the console differs: ${JSON.stringify(console_.toString("latin1").slice(-200))}`);
+    }
+    zipNames.push(result.zipName);
+  });
+  const zipStarted = Date.now();
+  const [zipDownload] = await Promise.all([page.waitForEvent("download"), page.click("#zip-button")]);
+  const zipPath = path.join(options.out, `all-${onDisk ? "hosted" : "file"}.zip`);
+  await zipDownload.saveAs(zipPath);
+  const entries = fflate.unzipSync(new Uint8Array(fs.readFileSync(zipPath)));
+  let compared = 0;
+  const differing = [];
+  zipNames.forEach((zipName, k) => {
+    const name = plotNames[k];
+    const got = entries[zipName];
+    if (!got) return fail(`${where}: ${name}: ${zipName} is not in the ZIP`);
+    ++compared;
+    if (!Buffer.from(got).equals(expected(name, "dxf"))) differing.push(name);
+  });
+  if (Object.keys(entries).length !== zipNames.length) fail(`${where}: the ZIP holds ${Object.keys(entries).length} files`);
+  for (const name of differing) fail(`${where}: ${name}: the DXF differs`);
+  if (zipNames.at(-1) !== `${exampleName} (2).dxf` && cases.includes(`${exampleName}.obx`)) {
+    fail(`${where}: the second ${exampleName}.dxf is named ${zipNames.at(-1)} in the ZIP`);
   }
-  zipNames.push(result.zipName);
-});
-
-// The ZIP of all.
-let phase = Date.now();
-const [zipDownload] = await Promise.all([page.waitForEvent("download"), page.click("#zip-button")]);
-const zipPath = path.join(options.out, "all.zip");
-await zipDownload.saveAs(zipPath);
-const entries = fflate.unzipSync(new Uint8Array(fs.readFileSync(zipPath)));
-let compared = 0, differing = [];
-zipNames.forEach((zipName, k) => {
-  const name = plotNames[k];
-  const want = expected(name, "dxf");
-  const got = entries[zipName];
-  if (!got) return fail(`${name}: ${zipName} is not in the ZIP`);
-  ++compared;
-  if (!Buffer.from(got).equals(want)) differing.push(name);
-});
-if (Object.keys(entries).length !== zipNames.length) fail(`the ZIP holds ${Object.keys(entries).length} files`);
-for (const name of differing) fail(`${name}: the DXF differs`);
-if (zipNames.at(-1) !== `${exampleName} (2).dxf` && cases.includes(`${exampleName}.obx`)) {
-  fail(`the second ${exampleName}.dxf is named ${zipNames.at(-1)} in the ZIP`);
+  console.log(`${where}: ${results.length} plot files converted in ${seconds.toFixed(1)} s, the ZIP made in ` +
+              `${((Date.now() - zipStarted) / 1000).toFixed(1)} s; ${compared} DXF files and ${results.length} ` +
+              `consoles compared, ${differing.length} DXF files differ`);
+  return { results, compared, differing };
 }
 
-const zipSeconds = (Date.now() - phase) / 1000;
-phase = Date.now();
+const fromDisk = await ConvertAll(page, "opened from the disk", false);
+let phase = Date.now();
 
 // One DXF downloaded alone: the example's.
 const row = page.locator("#file-list > li").last();
@@ -205,11 +212,29 @@ await page.locator('#layer-toggles input[data-layer="1"]').check();
 await page.screenshot({ path: path.join(options.out, "page.png"), fullPage: true });
 
 const previewSeconds = (Date.now() - phase) / 1000;
-const foreign = requests.filter((url) => !/^(file|blob|data):/.test(url));
+// From a web host (this machine's own address), where the page writes the
+// DXF files into the browser's private folder on the disk.
+const server = http.createServer((request, response) => {
+  if (request.url !== "/") {
+    response.writeHead(404);
+    return response.end();
+  }
+  response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+  response.end(fs.readFileSync(options.page));
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const hosted = `http://127.0.0.1:${server.address().port}/`;
+const hostedPage = await context.newPage();
+hostedPage.on("pageerror", (error) => fail(`the hosted page threw: ${error.message}`));
+await hostedPage.goto(hosted);
+const fromHost = await ConvertAll(hostedPage, "from a web host", true);
+server.close();
+
+const foreign = requests.filter((url) => !/^(file|blob|data):/.test(url) && !url.startsWith(hosted));
 if (foreign.length) fail(`the page asked for ${foreign.length} other addresses: ${foreign.slice(0, 3).join(" ")}`);
 await browser.close();
-console.log(`web page in Chromium: ${results.length} plot files converted in ${seconds.toFixed(1)} s ` +
-            `(the ZIP ${zipSeconds.toFixed(1)} s, the preview ${previewSeconds.toFixed(1)} s), ` +
-            `${compared} DXF files and ${results.length} consoles compared, ${differing.length} DXF files differ, ` +
-            `${requests.length} requests (${foreign.length} to other addresses); ${failures} failures`);
+const differing = fromDisk.differing.length + fromHost.differing.length;
+console.log(`web page in Chromium: ${fromDisk.compared + fromHost.compared} DXF files compared, ${differing} differ; ` +
+            `the preview checked in ${previewSeconds.toFixed(1)} s; ${requests.length} requests, ` +
+            `${foreign.length} to other addresses; ${failures} failures`);
 process.exit(failures ? 1 : 0);

@@ -35,6 +35,33 @@ const Items = [];
 const Waiting = [];
 let running = 0;
 const zipNames = new Set();
+let NextId = 0;
+
+// Where the page has an origin private file system (from a web host), each
+// tab writes its DXF files into a folder of its own there, which goes when
+// the tab closes; folders that tabs left behind (a crash) go after a day.
+const DiskFolder = "obxtodxf-dxf";
+const TabFolder = `tab-${Date.now()}-${Math.random().toString(36).slice(2)}`;
+const DiskReady = (async () => {
+  try {
+    const root = await navigator.storage.getDirectory();
+    const folder = await root.getDirectoryHandle(DiskFolder, { create: true });
+    for await (const [name, handle] of folder.entries()) {
+      const stamp = Number((/^tab-(\d+)-/.exec(name) || [])[1]);
+      if (handle.kind === "directory" && !(Date.now() - stamp < 86400000)) {
+        await folder.removeEntry(name, { recursive: true });
+      }
+    }
+  } catch (failure) {
+    // none at all (file://)
+  }
+})();
+addEventListener("pagehide", () => {
+  navigator.storage.getDirectory()
+    .then((root) => root.getDirectoryHandle(DiskFolder))
+    .then((folder) => folder.removeEntry(TabFolder, { recursive: true }))
+    .catch(() => {});
+});
 
 const $ = (id) => document.getElementById(id);
 
@@ -62,6 +89,7 @@ function AddFiles(entries) {
     }
     const baseName = file.name.replace(PlotEnding, "");
     const item = {
+      id: NextId++,
       file,
       path,
       baseName,
@@ -109,16 +137,25 @@ function Convert(item) {
   const worker = new Worker(WorkerUrl);
   const decoder = new TextDecoder("utf-8");
   let shown = "";
+  let showing = 0;
+  // The console's text goes onto the page at most five times a second: a
+  // large plot's dots come in thousands of pieces.
+  const show = () => {
+    showing = 0;
+    item.consoleView.textContent = shown.replace(/\r\n/g, "\n");
+  };
   worker.onmessage = (event) => {
     const message = event.data;
     if (message.type === "console") {
       item.console.push(message.bytes);
       shown += decoder.decode(message.bytes, { stream: true });
-      item.consoleView.textContent = shown.replace(/\r\n/g, "\n");
+      if (!showing) showing = setTimeout(show, 200);
     } else if (message.type === "progress") {
       item.progress.value = message.read;
     } else if (message.type === "done") {
       worker.terminate();
+      clearTimeout(showing);
+      show();
       Finish(item, message);
     }
   };
@@ -127,8 +164,8 @@ function Convert(item) {
     worker.terminate();
     Finish(item, { status: -1, dxf: null, preview: null, error: event.message || "the worker failed" });
   };
-  WasmModule.then((wasmModule) =>
-    worker.postMessage({ wasmModule, file: item.file, baseName: item.baseName }));
+  Promise.all([WasmModule, DiskReady]).then(([wasmModule]) =>
+    worker.postMessage({ wasmModule, file: item.file, baseName: item.baseName, id: item.id, folder: TabFolder }));
 }
 
 function Finish(item, message) {
@@ -136,6 +173,7 @@ function Finish(item, message) {
   item.status = message.status;
   item.dxf = message.dxf;
   item.preview = message.preview;
+  item.onDisk = message.onDisk;
   if (item.status === 0 && item.dxf) {
     item.statusText.textContent = "converted";
     const link = Element("a", { href: URL.createObjectURL(item.dxf), download: item.dxfName,
@@ -456,6 +494,7 @@ function SetUp() {
 window.ObxtodxfPage = {
   pending: () => Items.filter((item) => item.status === null).length,
   results: () => Items.map((item) => ({ path: item.path, zipName: item.zipName, status: item.status,
+                                        onDisk: Boolean(item.onDisk),
                                         console: new Blob(item.console) })),
 };
 

@@ -62,22 +62,41 @@ class PlotFiles {
   }
 }
 
-// A DXF as it is written: the pieces, copied out of the heap, go into Blobs.
+// A DXF as it is written. Where the page comes from a web host, the browser
+// gives it a private folder on the disk (the origin private file system),
+// and the DXF is written there through a synchronous handle: any size, in
+// constant memory. Opened from the disk (file://) there is no such folder,
+// and the pieces, copied out of the heap, go into Blobs, which the browser
+// keeps in memory up to a limit of its own (there a 70 MB DXF is fine and a
+// 700 MB one is not).
 class OutputFile {
-  constructor(name, preview) {
+  constructor(name, preview, disk) {
     this.name = name;
     this.preview = preview;
+    this.disk = disk;  // {handle, access} or null
     this.pending = [];
     this.pendingBytes = 0;
     this.parts = [];
     this.size = 0;
+    this.failed = false;
   }
+  // `bytes` is a view of the heap, good until the run goes on.
   write(bytes) {
     this.preview.take(bytes);
-    this.pending.push(bytes);
+    if (this.disk) {
+      try {
+        if (this.disk.access.write(bytes, { at: this.size }) !== bytes.length) return false;
+      } catch (failure) {
+        return false;  // a full disk or quota: "Error writing"
+      }
+      this.size += bytes.length;
+      return true;
+    }
+    this.pending.push(bytes.slice());
     this.pendingBytes += bytes.length;
     this.size += bytes.length;
     if (this.pendingBytes >= BlobPartBytes) this.seal();
+    return true;
   }
   seal() {
     if (this.pending.length === 0) return;
@@ -85,14 +104,44 @@ class OutputFile {
     this.pending = [];
     this.pendingBytes = 0;
   }
-  blob() {
+  close() {
+    if (!this.disk) return true;
+    try {
+      this.disk.access.flush();
+      this.disk.access.close();
+      return true;
+    } catch (failure) {
+      return false;
+    }
+  }
+  async blob() {
+    if (this.disk) return this.disk.handle.getFile();
     this.seal();
     return new Blob(this.parts, { type: "application/dxf" });
   }
 }
 
-self.onmessage = (event) => {
-  const { wasmModule, file, baseName } = event.data;
+// The tab's folder of the origin private file system, where the DXF files
+// go, with a file made ready for this run's DXF; null where the browser has none for
+// the page (file://) or refuses it.
+const DiskFolder = "obxtodxf-dxf";
+async function DiskFile(tabFolder, id) {
+  try {
+    const root = await navigator.storage.getDirectory();
+    const top = await root.getDirectoryHandle(DiskFolder, { create: true });
+    const folder = await top.getDirectoryHandle(tabFolder, { create: true });
+    const handle = await folder.getFileHandle(`${id}.dxf`, { create: true });
+    const access = await handle.createSyncAccessHandle();
+    access.truncate(0);
+    return { folder, handle, access, name: `${id}.dxf` };
+  } catch (failure) {
+    return null;
+  }
+}
+
+self.onmessage = async (event) => {
+  const { wasmModule, file, baseName, id, folder } = event.data;
+  const disk = await DiskFile(folder, id);
   const plots = new PlotFiles(file, baseName + ".obx");
   const preview = new PreviewReader();
   const outputs = new Map();  // by descriptor
@@ -108,20 +157,19 @@ self.onmessage = (event) => {
     obxOpenPlot: (name) => plots.openPlot(name),
     obxCreateOutput(name) {
       const fd = nextOutput++;
-      outputs.set(fd, new OutputFile(name, preview));
+      outputs.set(fd, new OutputFile(name, preview, outputs.size === 0 ? disk : null));
       return fd;
     },
     obxRead: (fd, into, size) => plots.readSome(fd, hooks.HEAPU8, into, size),
     obxWrite(fd, at, size) {
-      const bytes = hooks.HEAPU8.slice(at, at + size);
+      const view = hooks.HEAPU8.subarray(at, at + size);
       if (fd === 1) {
+        const bytes = view.slice();
         postMessage({ type: "console", bytes }, [bytes.buffer]);
         return true;
       }
       const output = outputs.get(fd);
-      if (!output) return false;
-      output.write(bytes);
-      return true;
+      return output ? output.write(view) : false;
     },
     obxClose(fd) {
       if (plots.close(fd)) return true;
@@ -129,7 +177,7 @@ self.onmessage = (event) => {
       if (!output) return false;
       outputs.delete(fd);
       outputs.set(output.name, output);
-      return true;
+      return output.close();
     },
     obxKeepOutput(name) {
       const output = outputs.get(name);
@@ -139,24 +187,28 @@ self.onmessage = (event) => {
       return true;
     },
     obxDropOutput(name) {
+      const output = outputs.get(name);
       outputs.delete(name);
+      if (output && output.disk) {
+        output.close();
+        output.disk.folder.removeEntry(output.disk.name).catch(() => {});
+      }
     },
   };
-  ObxModule(hooks).then((module) => {
-    let status;
-    try {
-      status = module.ccall("ConvertPlot", "number", ["string"], [baseName]);
-    } catch (failure) {
-      postMessage({ type: "done", status: -1, dxf: null, preview: null, error: String(failure) });
-      return;
-    }
-    postMessage({ type: "progress", read: plots.read });
-    postMessage({
-      type: "done",
-      status,
-      dxf: kept ? kept.blob() : null,
-      size: kept ? kept.size : 0,
-      preview: kept ? preview.result() : null,
-    });
+  const module = await ObxModule(hooks);
+  let status;
+  try {
+    status = module.ccall("ConvertPlot", "number", ["string"], [baseName]);
+  } catch (failure) {
+    postMessage({ type: "done", status: -1, dxf: null, preview: null, error: String(failure) });
+    return;
+  }
+  postMessage({ type: "progress", read: plots.read });
+  postMessage({
+    type: "done",
+    status,
+    dxf: kept ? await kept.blob() : null,
+    onDisk: Boolean(kept && kept.disk),
+    preview: kept ? preview.result() : null,
   });
 };
