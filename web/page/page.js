@@ -143,6 +143,7 @@ function Convert(item) {
   const show = () => {
     showing = 0;
     item.consoleView.textContent = shown.replace(/\r\n/g, "\n");
+    item.consoleView.scrollTop = item.consoleView.scrollHeight;
   };
   worker.onmessage = (event) => {
     const message = event.data;
@@ -200,7 +201,7 @@ function UpdateButtons() {
   $("zip-button").disabled = converted.length === 0 || done.length !== Items.length;
   $("clear-button").disabled = Items.length === 0 || done.length !== Items.length;
   if (Items.length) {
-    Say(`${converted.length} of ${Items.length} plot files converted` +
+    Say(`${converted.length} of ${Items.length} plot file${Items.length > 1 ? "s" : ""} converted` +
         (done.length - converted.length ? `, ${done.length - converted.length} failed` : "") +
         (done.length < Items.length ? `; ${Items.length - done.length} to go` : "."));
   }
