@@ -52,8 +52,6 @@ double ExactQuotient(Wide digits, int fractionDigits) {
 }  // namespace
 
 double NumberTextValue(std::string_view text) {
-  // A run's text, as the readers collect it, so at most 20 digits.
-  assert(text.size() <= NumberTextLimit);
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -76,6 +74,9 @@ double NumberTextValue(std::string_view text) {
       return 0;  // a second sign or a second point
     }
   }
+  // A run's text as the readers collect it (NumberTextLimit characters), so
+  // at most 20 digits, which ExactQuotient needs.
+  assert(digits <= int(NumberTextLimit));
   if (whole == 0 && digits <= 19) return 0;  // "-0", "." and "-." included
   double magnitude;
   if (digits <= 19 && whole < (std::uint64_t(1) << 53)) {
