@@ -311,7 +311,6 @@ char* PutReal(char* at, double value, int width, int decimals) {
   return PutRealBy128Bits(at, value, width, decimals);
 }
 
-char* PutTenThousandths(char* at, std::int64_t count) { return StoreDxfForm(at, DxfFormOf(count)); }
 
 namespace {
 

@@ -33,12 +33,6 @@ inline constexpr int MaxPutWidth = 16;
 // decimals >= 0.
 char* PutReal(char* at, double value, int width, int decimals);
 
-// The DXF form of a value given as an exact count of ten-thousandths,
-// |count| < 10^11 (asserted): the text PutReal writes for the double nearest
-// to count / 10^4 with width 9 and 4 decimals, without any rounding. At most
-// MaxPutWidth bytes are written at `at`; returns the text's end.
-char* PutTenThousandths(char* at, std::int64_t count);
-
 // The quick way to the count of the DXF form (4 decimals) of a value below
 // a million: |value| x 10^4 in doubles is within 2^-20 of the exact
 // product, so unless it lies near a half, the count is that product
