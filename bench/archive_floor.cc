@@ -41,11 +41,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "floor_io.h"
+
 namespace {
 
+using namespace obxtodxf;
 namespace fs = std::filesystem;
 
-constexpr std::size_t Chunk = std::size_t(1) << 20;
 
 struct PlotFile {
   std::string Path;      // as the walk found it, FOLDER/...
@@ -124,30 +126,16 @@ bool LoadSizes(const char* sizesName, std::vector<PlotFile>& plots) {
   return true;
 }
 
-bool ReadWhole(const char* name, unsigned char* buffer, std::uint64_t& checksum) {
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ssize_t got;
-  while ((got = read(fd, buffer, Chunk)) > 0) checksum += buffer[got - 1];
-  close(fd);
-  return got == 0;
-}
-
 // Writes bytes of the buffer (text-like bytes, so that no layer below can
 // treat the file as sparse) to a new file beside dxf and renames it over dxf.
 bool ReplaceDxf(const std::string& dxf, const std::string& newName, const unsigned char* buffer,
                 std::uint64_t bytes) {
   int fd = open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  while (bytes > 0) {
-    std::size_t part = bytes < Chunk ? std::size_t(bytes) : Chunk;
-    ssize_t put = write(fd, buffer, part);
-    if (put <= 0) {
-      close(fd);
-      unlink(newName.c_str());
-      return false;
-    }
-    bytes -= std::uint64_t(put);
+  if (!WriteRepeated(fd, buffer, bytes)) {
+    close(fd);
+    unlink(newName.c_str());
+    return false;
   }
   if (close(fd) != 0 || rename(newName.c_str(), dxf.c_str()) != 0) {
     unlink(newName.c_str());
@@ -159,9 +147,9 @@ bool ReplaceDxf(const std::string& dxf, const std::string& newName, const unsign
 // One thread: takes the next plot file until none is left; counts failures.
 void Work(const std::vector<PlotFile>& plots, std::atomic<std::size_t>& next,
           std::atomic<int>& failed) {
-  auto input = std::make_unique<unsigned char[]>(Chunk);
-  auto output = std::make_unique<unsigned char[]>(Chunk);
-  std::memset(output.get(), ' ', Chunk);
+  auto input = std::make_unique<unsigned char[]>(FloorChunk);
+  auto output = std::make_unique<unsigned char[]>(FloorChunk);
+  std::memset(output.get(), ' ', FloorChunk);
   for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < plots.size();) {
     const PlotFile& plot = plots[k];
     std::uint64_t checksum = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -69,14 +70,72 @@ TEST(Arguments, HelpAndVersion) {
   EXPECT_EQ(Entries(folder.Path()), Names{}) << "nothing created";
 }
 
-TEST(Files, ArgumentIsUsedAsItStands) {
+// The argument names NAME.obx; where nothing is there and the argument itself
+// ends in ".obx" in any case (a plot dropped onto the program, a name a shell
+// completed), that file is read, and the DXF and the messages take the name
+// without the ending.
+struct PlotNameCase {
+  std::string_view Name;
+  std::vector<std::string> Files;    // made with Road in them
+  std::vector<std::string> Folders;  // made empty
+  std::string Argument;
+  int Status;
+  std::string Console;   // the whole console, or "" for a converted run's
+  std::string Dxf;       // the file that gets Road's DXF; "" for none
+};
+
+const PlotNameCase PlotNameCases[] = {
+    {"PlotFileNamedInFull", {"CHART.OBX"}, {}, "CHART.OBX", 0, "", "CHART.dxf"},
+    {"LowerCaseEnding", {"plots/chart.obx"}, {"plots"}, "plots/chart.obx", 0, "", "plots/chart.dxf"},
+    {"MixedCaseEnding", {"chart.Obx"}, {}, "chart.Obx", 0, "", "chart.dxf"},
+    {"NameDotObxWins", {"CHART.OBX", "CHART.OBX.obx"}, {}, "CHART.OBX", 0, "", "CHART.OBX.dxf"},
+    {"NameDotObxThatIsAFolderStillCounts",
+     {"chart.obx"},
+     {"chart.obx.obx"},
+     "chart.obx",
+     1,
+     "Error opening chart.obx.OBX\r\n",
+     ""},
+    {"NoFileEither", {}, {}, "CHART.OBX", 1, "Error opening CHART.OBX.OBX\r\n", ""},
+    {"FolderIsNoPlotFile", {}, {"CHART.OBX"}, "CHART.OBX", 1, "Error opening CHART.OBX.OBX\r\n", ""},
+    {"OtherEnding", {"CHART.PLT"}, {}, "CHART.PLT", 1, "Error opening CHART.PLT.OBX\r\n", ""},
+    {"MessagesUseTheNameWithoutTheEnding",
+     {"CHART.OBX"},
+     {"CHART.dxf"},
+     "CHART.OBX",
+     1,
+     "Error creating CHART.DXF\r\n",
+     ""},
+};
+
+void PrintTo(const PlotNameCase& c, std::ostream* out) { *out << c.Name; }
+
+class PlotName : public ::testing::TestWithParam<PlotNameCase> {};
+
+TEST_P(PlotName, ArgumentFindsThePlotFile) {
+  const PlotNameCase& c = GetParam();
   TempFolder folder;
-  WriteBytes(folder / "CHART.OBX", Road);
-  ChildResult result = RunChild(OptionsFor(folder, "CHART.OBX"));
+  for (const std::string& name : c.Folders) fs::create_directory(folder / name);
+  for (const std::string& name : c.Files) WriteBytes(folder / name, Road);
+  Names before = Entries(folder.Path());
+  ChildResult result = RunChild(OptionsFor(folder, c.Argument));
   ASSERT_EQ(result.Failure, "");
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Console, "Error opening CHART.OBX.OBX\r\n");
+  EXPECT_EQ(result.Status, c.Status);
+  if (c.Console.empty()) {
+    EXPECT_NE(result.Console.find("Lines       :    1"), std::string::npos) << result.Console;
+  } else {
+    EXPECT_EQ(result.Console, c.Console);
+  }
+  if (!c.Dxf.empty()) {
+    EXPECT_EQ(ReadBytes(folder / c.Dxf), RoadDxf());
+    if (c.Dxf.find('/') == std::string::npos) before.push_back(c.Dxf);
+    std::sort(before.begin(), before.end());
+  }
+  EXPECT_EQ(Entries(folder.Path()), before) << "no other file made";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, PlotName, ::testing::ValuesIn(PlotNameCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Files, MissingPlotFileLeavesTheDxfAlone) {
   TempFolder folder;

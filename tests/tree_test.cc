@@ -116,15 +116,31 @@ TEST_P(TreeJobs, GoldenTreeGivesTheBytesOfSingleRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, TreeJobs, testing::Values(1, 8));
 
-TEST(Tree, SameFolderTwiceConvertsItOnce) {
-  TempFolder folder;
-  fs::create_directories(folder / "plots/inner");
-  WriteBytes(folder / "plots/inner/road.obx", Golden("road.obx"));
-  ChildResult result = RunChild(TreeOptions(folder, {"plots", "plots/inner", "./plots/"}));
-  ASSERT_EQ(result.Failure, "");
-  EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\r\n");
-  EXPECT_TRUE(ReadBytes(folder / "plots/inner/road.dxf") == Golden("road.dxf"));
+// Command lines that reach one plot file, plots/inner/road.obx or -j/road.obx,
+// and convert it once.
+struct OnePlotCase {
+  std::string_view Name;
+  std::string Plot;
+  std::vector<std::string> Arguments;
+};
+
+TEST(Tree, EachPlotFileConvertsOnce) {
+  const OnePlotCase cases[] = {
+      {"SameFolderThreeWays", "plots/inner/road.obx", {"plots", "plots/inner", "./plots/"}},
+      {"OptionsEndAtDoubleDash", "-j/road.obx", {"-j2", "--", "-j"}},
+  };
+  for (const OnePlotCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name));
+    TempFolder folder;
+    fs::create_directories(fs::path(folder / c.Plot).parent_path());
+    WriteBytes(folder / c.Plot, Golden("road.obx"));
+    ChildResult result = RunChild(TreeOptions(folder, c.Arguments));
+    ASSERT_EQ(result.Failure, "");
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\r\n");
+    std::string dxf = c.Plot.substr(0, c.Plot.size() - 4) + ".dxf";
+    EXPECT_TRUE(ReadBytes(folder / dxf) == Golden("road.dxf"));
+  }
 }
 
 TEST(Tree, FolderThatCannotBeReadIsReportedAndPassed) {
@@ -185,17 +201,6 @@ TEST(Tree, WrongArgumentsShowTheHelp) {
     EXPECT_EQ(result.Console, c.Problem + help.Console);
   }
   EXPECT_FALSE(fs::exists(folder / "plots/road.dxf")) << "nothing converted";
-}
-
-TEST(Tree, OptionsEndAtDoubleDash) {
-  TempFolder folder;
-  fs::create_directory(folder / "-j");
-  WriteBytes(folder / "-j/road.obx", Golden("road.obx"));
-  ChildResult result = RunChild(TreeOptions(folder, {"-j2", "--", "-j"}));
-  ASSERT_EQ(result.Failure, "");
-  EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\r\n");
-  EXPECT_TRUE(ReadBytes(folder / "-j/road.dxf") == Golden("road.dxf"));
 }
 
 // An interruption once some DXF files are done: the run stops at once with

@@ -111,7 +111,7 @@ bool ReopenPlotFile(RunState& run) {
   }
   CloseFile(source.Fd);
   source.Fd = -1;
-  int fd = OpenPlotFile(run.BaseName + ".obx");
+  int fd = OpenPlotFile(run.PlotName);
   if (fd < 0) return false;
   StartFileBytes(source, fd);
   return true;
@@ -219,9 +219,21 @@ void WriteHelp(TextSink& console) {
 
 int ConversionRun(RunState& run, std::string_view baseName) {
   run.BaseName = baseName;
+  run.PlotName = run.BaseName + ".obx";
   run.UnknownCount = 0;
   run.Problem.clear();
-  int plotFd = OpenPlotFile(run.BaseName + ".obx");
+  int plotFd = OpenPlotFile(run.PlotName);
+  // A name that is a plot file itself, as Windows hands over a plot dropped
+  // onto the program and a shell completes it: where NAME.obx is not there,
+  // NAME ending in ".obx" in any case is read, and the DXF and the messages
+  // take the name without that ending.
+  if (plotFd < 0 && !NameExists(run.PlotName) && HasPlotEnding(baseName)) {
+    plotFd = OpenPlotFile(std::string(baseName));
+    if (plotFd >= 0) {
+      run.PlotName = baseName;
+      run.BaseName = baseName.substr(0, baseName.size() - 4);
+    }
+  }
   if (plotFd < 0) {
     SayAboutFile(run, "Error opening ", ".OBX");
     return ExitFileFailure;

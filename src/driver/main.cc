@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   }
   if (argc != 2) {
     WriteUsage(run->Console);
+    HoldOwnConsoleWindow();
     return ExitUsage;
   }
   std::string_view argument = argv[1];
@@ -34,5 +35,7 @@ int main(int argc, char** argv) {
     FlushSink(run->Console);
     return ExitConverted;
   }
-  return ConversionRun(*run, argument);
+  const int status = ConversionRun(*run, argument);
+  HoldOwnConsoleWindow();  // for a plot dropped onto the program on Windows
+  return status;
 }

@@ -35,33 +35,58 @@ struct DxfFormText {
   std::uint64_t Tail = 0;
 };
 
+// How the text of a whole part with `zeros` zeros in front of its 8 digits
+// (1 to 7: one digit stays), with a sign or none, is laid out:
+struct DxfFormLayout {
+  // Added to the 8 digits' values, one a byte: the zeros in front become
+  // spaces, the last of them the sign when there is one, the rest digits.
+  std::uint64_t Fill = 0;
+  // The text's length in the last byte, as the second word carries it.
+  std::uint64_t LengthByte = 0;
+  // The bits of the 8 bytes dropped at the front, where more than 4 spaces
+  // would stand before the point, and how far the point then moves.
+  unsigned char DropBits = 0;
+  unsigned char PointShift = 0;
+};
+inline constexpr std::array<DxfFormLayout, 16> DxfFormLayouts = [] {
+  std::array<DxfFormLayout, 16> layouts{};
+  for (unsigned zeros = 1; zeros <= 7; ++zeros) {
+    for (unsigned sign = 0; sign <= 1; ++sign) {
+      std::uint64_t inFront = (std::uint64_t(1) << (8 * zeros)) - 1;
+      DxfFormLayout& layout = layouts[2 * zeros + sign];
+      layout.Fill = 0x3030303030303030ULL - (inFront & 0x1010101010101010ULL) +
+                    (std::uint64_t(sign * ('-' - ' ')) << (8 * (zeros - 1)));
+      unsigned headBytes = 8 - zeros + sign;
+      unsigned before = headBytes > DxfFormWidth - 5 ? headBytes : DxfFormWidth - 5;
+      layout.DropBits = static_cast<unsigned char>(8 * (8 - before));
+      layout.PointShift = static_cast<unsigned char>(56 - layout.DropBits);
+      layout.LengthByte = std::uint64_t(before + 5) << 56;
+    }
+  }
+  return layouts;
+}();
+
 // The text of m ten-thousandths, m < 10^11, with a "-" in front when
 // `negative`: the digits are m's, so nothing is rounded.
 inline DxfFormText DxfFormOf(std::uint64_t m, bool negative) {
   assert(m < 100000000000ULL);
-  std::uint64_t whole = m / 10000;
-  std::uint64_t high = whole / 10000;  // below 10^3
-  // The last four digits of the whole part take every value, so they are
-  // worked out in the lanes of a word; the rest, and the decimals, of which
-  // a drawing has few, come from the table.
-  std::uint64_t low = whole - high * 10000;
-  std::uint64_t hundreds = (low * 5243) >> 19;  // low / 100
-  std::uint64_t pairs = hundreds | (low - 100 * hundreds) << 16;
+  std::uint64_t whole = m / 10000;                   // below 10^7
+  std::uint64_t high = (whole * 3518437209) >> 45;  // whole / 10^4, exact below 3 x 10^10
+  // The whole part's 8 digits, zeros in front, worked out in the lanes of a
+  // word: two halves of four digits, each split into two pairs, each pair
+  // into two digits. Each step puts the quotient q and the remainder
+  // x - q d side by side as x << lane - q (d << lane - 1), one product.
+  std::uint64_t halves = (whole << 32) - high * ((std::uint64_t(10000) << 32) - 1);
+  std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007FULL;  // each half / 100
+  std::uint64_t pairs = (halves << 16) - hundreds * ((100 << 16) - 1);
   std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;  // each pair / 10
-  std::uint64_t lowDigits = (tens | (pairs - 10 * tens) << 8) | 0x30303030;
-  std::uint64_t digits = lowDigits << 32 | std::uint64_t(FourDigits[high]);
-  // The zeros in front, at most 7: one digit stays. With the sign the head
-  // has 8 bytes at most.
-  int zeros = std::countr_zero((digits ^ 0x3030303030303030ULL) | (std::uint64_t(1) << 56)) >> 3;
-  std::uint64_t head = digits >> (8 * zeros);
-  if (negative) head = head << 8 | '-';
-  int headBytes = 8 - zeros + int(negative);
-  // Before the point: the head, with spaces in front up to the width.
-  int before = headBytes > DxfFormWidth - 5 ? headBytes : DxfFormWidth - 5;
-  int spaces = before - headBytes;  // at most 3
-  std::uint64_t prefix = (0x20202020ULL >> (8 * (4 - spaces))) | head << (8 * spaces);
+  std::uint64_t digits = (pairs << 8) - tens * ((10 << 8) - 1);        // a digit's value a byte
+  unsigned zeros = unsigned(std::countr_zero(digits | (std::uint64_t(1) << 56))) / 8;
+  const DxfFormLayout& layout = DxfFormLayouts[2 * zeros + unsigned(negative)];
+  std::uint64_t field = digits + layout.Fill;
   std::uint64_t point = '.' | std::uint64_t(FourDigits[m - whole * 10000]) << 8;
-  return {prefix | ((point << (8 * (before - 1))) << 8), point | std::uint64_t(before + 5) << 56};
+  return {(field >> layout.DropBits) | ((point << 8) << layout.PointShift),
+          point | layout.LengthByte};
 }
 
 // The text of count / 10^4, |count| < 10^11.

@@ -40,6 +40,15 @@ TEST(DxfForm, IsFormatRealsTextOfTheValue) {
     std::int64_t count = std::int64_t(random() % std::uint64_t(limit)) * (random() % 2 ? 1 : -1);
     ASSERT_EQ(DxfFormTextOf(count), RealText(double(count) / 1e4, 9, 4)) << count;
   }
+  // Counts of any size up to the limit, and those of drawings in plotter
+  // units, the most common.
+  std::mt19937_64 other(1987);
+  std::uniform_int_distribution<std::int64_t> anyCount(-99999999999, 99999999999);
+  std::uniform_int_distribution<std::int64_t> smallCount(-20000000, 20000000);
+  for (int i = 0; i < 100000; ++i) {
+    std::int64_t count = i % 2 ? anyCount(other) : smallCount(other);
+    ASSERT_EQ(DxfFormTextOf(count), RealText(double(count) / 1e4, 9, 4)) << count;
+  }
 }
 
 }  // namespace

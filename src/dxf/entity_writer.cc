@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #include "dxf/number_format.h"
 #include "dxf/record_parts.h"
@@ -15,18 +16,21 @@ namespace obxtodxf {
 namespace {
 
 // The text of an uncounted LINE coordinate, kept so that the same value is
-// copied rather than made again. Length 0 holds nothing.
+// stored again rather than made again: the words StoreDxfForm stores, which
+// go to the record from registers and are never read back from it (a copy
+// of the bytes just written would wait for their stores). A Tail of 0 holds
+// nothing.
 struct RememberedText {
   std::uint64_t Bits = 0;  // of the double whose text this is
-  std::size_t Length = 0;
-  std::array<char, 16> Text{};
+  DxfFormText Text;
 };
 
-// Uncounted coordinates come back, from relative moves above all: their
-// texts in slots chosen by the value's bits, 128 KiB, so that the table
-// stays in the processor's cache. One table a thread: a value's text is the
-// same in every run.
-constexpr int RememberedTextBits = 12;
+// Uncounted coordinates come back, from relative moves above all, where
+// each LINE starts at the last one's end: their texts in slots chosen by the
+// value's bits. 256 slots, 6 KiB, stay in the processor's nearest cache and
+// keep nearly every text that comes back. One table a thread: a value's
+// text is the same in every run.
+constexpr int RememberedTextBits = 8;
 thread_local std::array<RememberedText, std::size_t(1) << RememberedTextBits> LineTexts;
 
 // What a label byte becomes in the TEXT record's value line.
@@ -40,20 +44,17 @@ constexpr std::array<LabelByte, 256> LabelBytes = [] {
   return table;
 }();
 
-// An uncounted coordinate's text, looked up by its value first.
+// An uncounted coordinate's text, looked up by its value first. A text of
+// an exact way (a value of a million or more, or near a half) is rare and
+// not kept.
 [[gnu::always_inline]] inline char* PutUncounted(char* at, const Coordinate& c) {
   std::uint64_t bits = c.Key;
   RememberedText& slot = LineTexts[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - RememberedTextBits)];
-  if (slot.Length != 0 && slot.Bits == bits) {
-    std::memcpy(at, slot.Text.data(), slot.Text.size());  // within the record's room
-    return at + slot.Length;
-  }
-  char* end = PutValue(at, ValueOf(c));
-  std::size_t length = std::size_t(end - at);
-  slot.Bits = bits;
-  slot.Length = length <= slot.Text.size() ? length : 0;
-  std::memcpy(slot.Text.data(), at, slot.Text.size());  // within the record's room
-  return end;
+  if (slot.Text.Tail != 0 && slot.Bits == bits) return StoreDxfForm(at, slot.Text);
+  std::optional<DxfFormText> text = QuickDxfForm(ValueOf(c));
+  if (!text) return PutValue(at, ValueOf(c));
+  slot = {bits, *text};
+  return StoreDxfForm(at, *text);
 }
 
 }  // namespace

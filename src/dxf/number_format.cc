@@ -34,10 +34,6 @@
 namespace obxtodxf {
 namespace {
 
-// The quick way rounds in doubles and relies on each operation rounding to
-// a double, as SSE2 and every 64-bit target do.
-static_assert(FLT_EVAL_METHOD == 0, "doubles must be computed as doubles");
-
 __extension__ typedef unsigned __int128 Wide;
 
 constexpr int MaxDecimals = 11;
@@ -307,25 +303,14 @@ char* PutReal(char* at, double value, int width, int decimals) {
   // a fault of the caller (a build without assertions writes none).
   assert(width <= MaxPutWidth && decimals >= 0);
   if (decimals == 4) {
-    // The DXF form, below a million: |value| x 10^4 in doubles is within
-    // 2^-20 of the exact product, so unless it lies near a half, R is that
-    // product rounded, and no 128-bit arithmetic is needed. Adding and
-    // taking off 2^52 rounds it to a whole number, and the gap to that is
-    // exact. Near a half (and for NaN) the ways that follow decide.
-    double scaled = std::fabs(value) * 10000.0;
-    if (scaled < 1e10) {
-      double nearest = (scaled + 0x1p52) - 0x1p52;
-      if (std::fabs(scaled - nearest) < 0.4999) {
-        auto r = std::uint64_t(std::int64_t(nearest));
-        if (width == DxfFormWidth) return StoreDxfForm(at, DxfFormOf(r, value < 0));
-        return PutScaled<4>(at, r, value < 0, width);
-      }
+    if (std::optional<std::uint64_t> r = QuickTenThousandths(value)) {
+      if (width == DxfFormWidth) return StoreDxfForm(at, DxfFormOf(*r, value < 0));
+      return PutScaled<4>(at, *r, value < 0, width);
     }
   }
   return PutRealBy128Bits(at, value, width, decimals);
 }
 
-char* PutTenThousandths(char* at, std::int64_t count) { return StoreDxfForm(at, DxfFormOf(count)); }
 
 namespace {
 

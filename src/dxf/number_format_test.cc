@@ -261,34 +261,6 @@ TEST(FormatReal, InTheSinkAtItsEndAndPastThePutWidth) {
   }
 }
 
-// PutTenThousandths writes what PutReal writes for the double nearest to the
-// count in ten-thousandths, and no more than MaxPutWidth bytes.
-TEST(PutTenThousandths, AgreesWithPutRealAndStaysInItsRoom) {
-  std::vector<std::int64_t> counts = {0,           1,           -1,           5,
-                                      -5,          9999,        -9999,        10000,
-                                      -10000,      123456789,   -123456789,   9999999999,
-                                      10000000000, 99999999999, -99999999999, -10000000000};
-  std::mt19937_64 random(1987);
-  std::uniform_int_distribution<std::int64_t> anyCount(-99999999999, 99999999999);
-  std::uniform_int_distribution<std::int64_t> smallCount(-20000000, 20000000);
-  for (int i = 0; i < 100000; ++i) counts.push_back(i % 2 ? anyCount(random) : smallCount(random));
-  int failures = 0;
-  for (std::int64_t count : counts) {
-    constexpr std::size_t Guard = 16;
-    std::array<char, MaxPutWidth + Guard> room;
-    room.fill('#');
-    char* end = PutTenThousandths(room.data(), count);
-    std::string text(room.data(), end);
-    std::string expected = RealText(double(count) / 10000.0, 9, 4);
-    bool guarded = std::string_view(room.data() + MaxPutWidth, Guard) == std::string(Guard, '#');
-    if (text != expected || !guarded) {
-      ADD_FAILURE() << count << ": " << text << " instead of " << expected
-                    << (guarded ? "" : ", written past MaxPutWidth bytes");
-      if (++failures == 10) break;
-    }
-  }
-}
-
 struct IntegerCase {
   std::int64_t Value;
   int Width;

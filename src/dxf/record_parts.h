@@ -20,25 +20,34 @@ inline constexpr std::array<std::string_view, 10> LayerNameTable = {
     "0", "PEN1", "PEN2", "PEN3", "PEN4", "PEN5", "PEN6", "PEN7", "PEN8", "PEN9"};
 
 // The first lines of a record, up to its first group code " 10", for each
-// layer; stored as a whole block of 32 bytes and then cut to length.
+// layer; stored as a whole block of 32 bytes and then cut to length. The
+// length is the block's last byte, which the record's first real covers.
 struct RecordHead {
   std::array<char, 32> Text{};
-  std::size_t Length = 0;
 };
 constexpr std::array<RecordHead, 10> HeadsOf(std::string_view type) {
   std::array<RecordHead, 10> heads{};
   for (std::size_t pen = 0; pen < heads.size(); ++pen) {
+    std::size_t length = 0;
     for (std::string_view part :
          {std::string_view("  0\r\n"), type, std::string_view("\r\n  8\r\n"), LayerNameTable[pen],
           std::string_view("\r\n 10\r\n")}) {
-      for (char c : part) heads[pen].Text[heads[pen].Length++] = c;
+      for (char c : part) heads[pen].Text[length++] = c;
     }
+    heads[pen].Text.back() = char(length);
   }
   return heads;
+}
+constexpr bool HeadsFit(const std::array<RecordHead, 10>& heads) {
+  for (const RecordHead& head : heads) {
+    if (std::size_t(head.Text.back()) >= head.Text.size() - 1) return false;
+  }
+  return true;
 }
 inline constexpr auto LineHeads = HeadsOf("LINE");
 inline constexpr auto ArcHeads = HeadsOf("ARC");
 inline constexpr auto TextHeads = HeadsOf("TEXT");
+static_assert(HeadsFit(LineHeads) && HeadsFit(ArcHeads) && HeadsFit(TextHeads));
 
 // Room for the longest record (five reals at their longest, with their
 // group codes) is made once, before it is built.
@@ -67,7 +76,7 @@ inline std::size_t LayerIndex(std::int16_t penNumber) {
 inline char* PutHead(char* at, const std::array<RecordHead, 10>& heads, std::int16_t penNumber) {
   const RecordHead& head = heads[LayerIndex(penNumber)];
   std::memcpy(at, head.Text.data(), head.Text.size());
-  return at + head.Length;
+  return at + std::size_t(head.Text.back());
 }
 
 template <std::size_t N>

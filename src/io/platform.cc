@@ -77,12 +77,16 @@ bool NoteSignal(int signal) {
   return true;
 }
 
-bool EndsInPlotEnding(std::string_view name) {
+}  // namespace
+
+bool HasPlotEnding(std::string_view name) {
   if (name.size() < 4) return false;
   std::string_view end = name.substr(name.size() - 4);
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
   return end[0] == '.' && lower(end[1]) == 'o' && lower(end[2]) == 'b' && lower(end[3]) == 'x';
 }
+
+namespace {
 
 constexpr std::size_t ThreadStackBytes = std::size_t(1) << 20;
 
@@ -258,7 +262,7 @@ bool ListFolder(const std::string& path, FolderIdentity& identity,
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       // A junction or a link to a folder is not entered.
       if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) entries.push_back({std::string(name), true});
-    } else if (EndsInPlotEnding(name) && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+    } else if (HasPlotEnding(name) && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
       entries.push_back({std::string(name), false,
                          std::uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow});
     }
@@ -274,7 +278,13 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsPlotFileName(std::string_view name) { return EndsInPlotEnding(name); }
+bool IsPlotFileName(std::string_view name) { return HasPlotEnding(name); }
+
+bool NameExists(const std::string& name) {
+  if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
 
 const char FolderSeparator = '\\';
 
@@ -294,6 +304,21 @@ bool IsTerminal(int fd) {
 }
 
 void SleepMilliseconds(int milliseconds) { Sleep(DWORD(milliseconds)); }
+
+void HoldOwnConsoleWindow() {
+  DWORD processes[2];
+  if (!IsTerminal(1) || GetConsoleProcessList(processes, 2) != 1) return;
+  static constexpr std::string_view Prompt = "\r\n\r\nPress a key to close this window.";
+  DWORD put;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), Prompt.data(), DWORD(Prompt.size()), &put, nullptr);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  FlushConsoleInputBuffer(input);
+  INPUT_RECORD record;
+  DWORD read;
+  while (ReadConsoleInputA(input, &record, 1, &read) && read == 1) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+  }
+}
 
 namespace {
 DWORD WINAPI RunThread(void* group) {
@@ -576,7 +601,7 @@ bool ListFolder(const std::string& path, FolderIdentity& identity,
   while (const struct dirent* entry = readdir(folder)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    const bool plotName = EndsInPlotEnding(name);
+    const bool plotName = HasPlotEnding(name);
     unsigned char type = entry->d_type;
     struct stat about;
     // Only what the walk may need is looked at more closely.
@@ -607,6 +632,11 @@ bool IsPlotFileName(std::string_view name) {
   return name.size() >= 4 && name.substr(name.size() - 4) == ".obx";
 }
 
+bool NameExists(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 const char FolderSeparator = '/';
 
 int UsableProcessors() {
@@ -617,6 +647,8 @@ int UsableProcessors() {
 }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+void HoldOwnConsoleWindow() {}
 
 void SleepMilliseconds(int milliseconds) {
   struct timespec wait = {milliseconds / 1000, long(milliseconds % 1000) * 1'000'000};

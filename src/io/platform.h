@@ -90,6 +90,11 @@ bool IsFolder(const std::string& path);
 // The name of a plot file as the base name form looks it up: NAME.obx, so
 // on Linux in lower case, on Windows in any case.
 bool IsPlotFileName(std::string_view name);
+// True when `name` ends in ".obx" in any case.
+bool HasPlotEnding(std::string_view name);
+
+// False only when nothing at all is found under `name` (after its links).
+bool NameExists(const std::string& name);
 
 // The separator that joins a folder and a name.
 extern const char FolderSeparator;
@@ -99,6 +104,12 @@ int UsableProcessors();
 
 // True when the descriptor is a terminal (on Windows, a console).
 bool IsTerminal(int fd);
+
+// On Windows, where the console window was made for this process alone (it
+// was started from Explorer, a plot dropped onto it), says so and waits for
+// a key, so that the person can read what the run showed before the window
+// closes. Anywhere else (a Command Prompt, a script, wine, Linux) nothing.
+void HoldOwnConsoleWindow();
 
 void SleepMilliseconds(int milliseconds);
 

@@ -39,7 +39,8 @@ struct RunState {
   Point PassOnePoint;           // pass 1's pen, in doubled units
   CoordinatePair CurrentPoint;  // pass 2's pen, in drawing units
   std::int16_t PenNumber = 0;
-  std::string BaseName;
+  std::string BaseName;  // what the messages name, and the DXF's name without ".dxf"
+  std::string PlotName;  // the plot file's name as it was opened
   unsigned char LastTerminator = ' ';
   std::int64_t LineCount = 0;
   std::int64_t ArcCount = 0;
