@@ -6,9 +6,15 @@
 // - the ZIP of all, a download, holds each DXF byte for byte as the native
 //   program writes it, under the plot's name with ".dxf";
 // - a DXF downloaded alone has its name and the same bytes;
+// - a folder chosen whole gives its plot files (".obx" in any case) under
+//   their folders in the ZIP, and leaves other files alone;
+// - Tab reaches the file inputs first, and the preview zooms and fits with
+//   its keys;
 // - a screenshot of the example's preview shows its lines in their layers'
 //   colours, and none of PEN1's once PEN1 is switched off;
-// - the page asked for nothing but its own file, blobs and data.
+// - the page asked for nothing but its own file, blobs and data;
+// and all of it once more, the page then from a web host on this machine's
+// own address, where the DXF files must go to the browser's disk.
 //
 //   node browser_test.mjs --page PAGE.html --cases DIR --example FILE.obx
 //       --expected DIR --out DIR --modules NODE_MODULES --chromium PATH
@@ -129,9 +135,42 @@ const singlePath = path.join(options.out, `${exampleName}.dxf`);
 await single.saveAs(singlePath);
 if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the downloaded ${exampleName}.dxf differs`);
 
+// A folder chosen with "Choose a folder": its plot files, in any case of
+// ".obx", go into the ZIP under their folders; other files are left alone.
+{
+  const tree = path.join(options.out, "tree");
+  fs.mkdirSync(path.join(tree, "1994", "sub"), { recursive: true });
+  const picks = cases.filter((name) => !name.startsWith("generated-")).slice(0, 3);
+  const placed = [[picks[0], "1994/sub/" + picks[0]], [picks[1], "1994/" + picks[1].replace(/\.obx$/, ".OBX")],
+                  [picks[2], picks[2]]];
+  for (const [name, where] of placed) fs.copyFileSync(path.join(options.cases, name), path.join(tree, where));
+  fs.writeFileSync(path.join(tree, "notes.txt"), "not a plot file\n");
+  await page.click("#clear-button");
+  await page.setInputFiles("#folder-input", tree);
+  await page.waitForFunction((count) => window.ObxtodxfPage.results().length === count &&
+                             window.ObxtodxfPage.pending() === 0, placed.length, { timeout: 30000 });
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#zip-button")]);
+  const zipPath = path.join(options.out, "folder.zip");
+  await download.saveAs(zipPath);
+  const entries = fflate.unzipSync(new Uint8Array(fs.readFileSync(zipPath)));
+  const want = placed.map(([name, where]) => [name, "tree/" + where.replace(/\.obx$/i, ".dxf")]);
+  const names = Object.keys(entries).sort();
+  if (JSON.stringify(names) !== JSON.stringify(want.map(([, zipName]) => zipName).sort())) {
+    fail(`a chosen folder: the ZIP holds ${JSON.stringify(names)}`);
+  }
+  for (const [name, zipName] of want) {
+    if (entries[zipName] && !Buffer.from(entries[zipName]).equals(expected(name.replace(/\.obx$/, ""), "dxf"))) {
+      fail(`a chosen folder: ${zipName} differs`);
+    }
+  }
+  await page.click("#clear-button");
+  await page.setInputFiles("#file-input", [options.example]);
+  await page.waitForFunction(() => window.ObxtodxfPage.pending() === 0 && window.ObxtodxfPage.results().length === 1);
+}
+
 // The preview of the example: its LINEs, from the native DXF, where the
 // page's view puts them, must show in their layers' colours.
-await row.getByRole("button", { name: "Preview" }).click();
+await page.locator("#file-list > li").last().getByRole("button", { name: "Preview" }).click();
 const Colours = { PEN1: [255, 0, 0], PEN2: [255, 255, 0], PEN3: [0, 255, 0], PEN4: [0, 255, 255],
                   PEN5: [0, 0, 255], PEN6: [255, 0, 255], PEN7: [255, 255, 255], PEN8: [65, 65, 65], PEN9: [128, 128, 128] };
 const lines = [];
@@ -209,6 +248,29 @@ const after = await ShotPixels("preview-without-pen1.png");
 const red = long.filter((l) => l.layer === "PEN1" && Shows(after, l)).length;
 if (red !== 0) fail(`preview: ${red} lines of PEN1 still red once PEN1 is off`);
 await page.locator('#layer-toggles input[data-layer="1"]').check();
+
+// The keyboard alone: Tab reaches the file input, and the canvas zooms with
+// "+" and fits the drawing again with "0".
+{
+  const fresh = await context.newPage();
+  await fresh.goto("file://" + path.resolve(options.page));
+  const order = [];
+  for (let k = 0; k < 2; ++k) {
+    await fresh.keyboard.press("Tab");
+    order.push(await fresh.evaluate(() => document.activeElement.id));
+  }
+  if (order.join() !== "file-input,folder-input") fail(`Tab reaches ${JSON.stringify(order)} first`);
+  await fresh.close();
+  const scaleOf = async () => JSON.parse(await page.locator("#preview").getAttribute("data-view")).scale;
+  const fitted = await scaleOf();
+  await page.locator("#preview").focus();
+  await page.keyboard.press("+");
+  const zoomed = await scaleOf();
+  await page.keyboard.press("0");
+  if (!(zoomed > fitted * 1.4) || (await scaleOf()) !== fitted) {
+    fail(`the preview's keys: scale ${fitted}, after + ${zoomed}, after 0 ${await scaleOf()}`);
+  }
+}
 await page.screenshot({ path: path.join(options.out, "page.png"), fullPage: true });
 
 const previewSeconds = (Date.now() - phase) / 1000;
