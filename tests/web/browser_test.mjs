@@ -6,6 +6,7 @@
 // - the ZIP of all, a download, holds each DXF byte for byte as the native
 //   program writes it, under the plot's name with ".dxf";
 // - a DXF downloaded alone has its name and the same bytes;
+// - a plot file dropped onto the page converts as one put into the input;
 // - a folder chosen whole gives its plot files (".obx" in any case) under
 //   their folders in the ZIP, and leaves other files alone;
 // - Tab reaches the file inputs first, and the preview zooms and fits with
@@ -134,6 +135,27 @@ if (single.suggestedFilename() !== `${exampleName}.dxf`) fail(`the download is n
 const singlePath = path.join(options.out, `${exampleName}.dxf`);
 await single.saveAs(singlePath);
 if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the downloaded ${exampleName}.dxf differs`);
+
+// A plot file dropped onto the page.
+{
+  await page.click("#clear-button");
+  const plot = fs.readFileSync(path.join(options.cases, cases[0])).toString("base64");
+  await page.evaluate(([name, data]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+    document.getElementById("drop-zone").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, [cases[0], plot]);
+  await page.waitForFunction(() => window.ObxtodxfPage.results().length === 1 && window.ObxtodxfPage.pending() === 0,
+                             null, { timeout: 30000 });
+  const dropped = await page.evaluate(async () => {
+    const result = window.ObxtodxfPage.results()[0];
+    return { path: result.path, console: await result.console.text() };
+  });
+  const name = cases[0].replace(/\.obx$/, "");
+  if (dropped.path !== cases[0] || dropped.console !== expected(name, "console").toString("latin1")) {
+    fail(`a dropped ${cases[0]}: ${JSON.stringify(dropped).slice(0, 200)}`);
+  }
+}
 
 // A folder chosen with "Choose a folder": its plot files, in any case of
 // ".obx", go into the ZIP under their folders; other files are left alone.
