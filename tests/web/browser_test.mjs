@@ -161,10 +161,11 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
 // ".obx", go into the ZIP under their folders; other files are left alone.
 {
   const tree = path.join(options.out, "tree");
+  fs.rmSync(tree, { recursive: true, force: true });
   fs.mkdirSync(path.join(tree, "1994", "sub"), { recursive: true });
   const picks = cases.filter((name) => !name.startsWith("generated-")).slice(0, 3);
-  const placed = [[picks[0], "1994/sub/" + picks[0]], [picks[1], "1994/" + picks[1].replace(/\.obx$/, ".OBX")],
-                  [picks[2], picks[2]]];
+  const places = [(name) => "1994/sub/" + name, (name) => "1994/" + name.replace(/\.obx$/, ".OBX"), (name) => name];
+  const placed = picks.map((name, k) => [name, places[k](name)]);
   for (const [name, where] of placed) fs.copyFileSync(path.join(options.cases, name), path.join(tree, where));
   fs.writeFileSync(path.join(tree, "notes.txt"), "not a plot file\n");
   await page.click("#clear-button");
@@ -312,6 +313,23 @@ const hostedPage = await context.newPage();
 hostedPage.on("pageerror", (error) => fail(`the hosted page threw: ${error.message}`));
 await hostedPage.goto(hosted);
 const fromHost = await ConvertAll(hostedPage, "from a web host", true);
+// The DXF files on the disk are the page's own: "Clear the list" removes them.
+const DiskFiles = () => hostedPage.evaluate(async () => {
+  let count = 0;
+  const top = await (await navigator.storage.getDirectory()).getDirectoryHandle("obxtodxf-dxf");
+  for await (const [, tab] of top.entries()) for await (const _ of tab.keys()) ++count;
+  return count;
+});
+const onDiskBefore = await DiskFiles();
+await hostedPage.click("#clear-button");
+let onDiskAfter = await DiskFiles();
+for (let k = 0; k < 40 && onDiskAfter !== 0; ++k) {
+  await hostedPage.waitForTimeout(250);  // the removal runs on after the click
+  onDiskAfter = await DiskFiles();
+}
+if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
+  fail(`from a web host: ${onDiskBefore} DXF files on the disk for ${fromHost.results.length} runs, ${onDiskAfter} once cleared`);
+}
 server.close();
 
 const foreign = requests.filter((url) => !/^(file|blob|data):/.test(url) && !url.startsWith(hosted));

@@ -56,12 +56,22 @@ const DiskReady = (async () => {
     // none at all (file://)
   }
 })();
-addEventListener("pagehide", () => {
+function RemoveTabFolder() {
   navigator.storage.getDirectory()
     .then((root) => root.getDirectoryHandle(DiskFolder))
     .then((folder) => folder.removeEntry(TabFolder, { recursive: true }))
     .catch(() => {});
-});
+}
+addEventListener("pagehide", RemoveTabFolder);
+// The files of a cleared list; those of conversions started since stay.
+function RemoveDiskFiles(names) {
+  if (!names.length) return;
+  navigator.storage.getDirectory()
+    .then((root) => root.getDirectoryHandle(DiskFolder))
+    .then((top) => top.getDirectoryHandle(TabFolder))
+    .then((folder) => Promise.all(names.map((name) => folder.removeEntry(name).catch(() => {}))))
+    .catch(() => {});
+}
 
 const $ = (id) => document.getElementById(id);
 
@@ -177,7 +187,8 @@ function Finish(item, message) {
   item.onDisk = message.onDisk;
   if (item.status === 0 && item.dxf) {
     item.statusText.textContent = "converted";
-    const link = Element("a", { href: URL.createObjectURL(item.dxf), download: item.dxfName,
+    item.url = URL.createObjectURL(item.dxf);
+    const link = Element("a", { href: item.url, download: item.dxfName,
                                 class: "button" }, `Download ${item.dxfName}`);
     const show = Element("button", { type: "button" }, "Preview");
     show.addEventListener("click", () => ShowPreview(item));
@@ -480,6 +491,8 @@ function SetUp() {
   });
   $("zip-button").addEventListener("click", DownloadZip);
   $("clear-button").addEventListener("click", () => {
+    for (const item of Items) if (item.url) URL.revokeObjectURL(item.url);
+    RemoveDiskFiles(Items.filter((item) => item.onDisk).map((item) => `${item.id}.dxf`));
     Items.length = 0;
     zipNames.clear();
     $("file-list").replaceChildren();
