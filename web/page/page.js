@@ -41,6 +41,9 @@ let NextId = 0;
 // tab writes its DXF files into a folder of its own there, which goes when
 // the tab closes; folders that tabs left behind (a crash) go after a day.
 const DiskFolder = "obxtodxf-dxf";
+// Above this size a DXF kept in memory may not download: Chromium gave a
+// 691 MB one no file, and 70 MB ones always.
+const LargeInMemory = 256e6;
 const TabFolder = `tab-${Date.now()}-${Math.random().toString(36).slice(2)}`;
 const DiskReady = (async () => {
   try {
@@ -193,6 +196,14 @@ function Finish(item, message) {
     const show = Element("button", { type: "button" }, "Preview");
     show.addEventListener("click", () => ShowPreview(item));
     item.actions.append(link, show);
+    // Opened from the disk, the page keeps a DXF in the browser's memory,
+    // which hands over only so much as one download.
+    if (!item.onDisk && item.dxf.size > LargeInMemory) {
+      item.actions.append(Element("p", { class: "warning" },
+        `This DXF (${Math.round(item.dxf.size / 1e6)} MB) is held in the browser's memory, as the ` +
+        "page was opened from the disk; a file this large may fail to download. Open the page " +
+        "from a web host, or convert the plot with the obxtodxf program."));
+    }
   } else {
     item.statusText.textContent = message.error ? `failed: ${message.error}` : `failed (exit status ${item.status})`;
     item.statusText.classList.add("failed");
