@@ -23,8 +23,8 @@ struct TreeOptions {
   std::vector<std::string> Folders;
 };
 
-// Reads the arguments after "--tree"; "" when they are right, else what is
-// wrong with them ("" too for no folder at all, which shows the usage alone).
+// Reads the arguments after "--tree"; false when they are wrong, with what is
+// wrong in `problem` (left empty for no folder at all: the help says it).
 bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions& options,
                        std::string& problem) {
   bool optionsEnded = false;
