@@ -77,17 +77,6 @@ bool NoteSignal(int signal) {
   return true;
 }
 
-}  // namespace
-
-bool HasPlotEnding(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view end = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return end[0] == '.' && lower(end[1]) == 'o' && lower(end[2]) == 'b' && lower(end[3]) == 'x';
-}
-
-namespace {
-
 constexpr std::size_t ThreadStackBytes = std::size_t(1) << 20;
 
 }  // namespace

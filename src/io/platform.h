@@ -91,7 +91,12 @@ bool IsFolder(const std::string& path);
 // on Linux in lower case, on Windows in any case.
 bool IsPlotFileName(std::string_view name);
 // True when `name` ends in ".obx" in any case.
-bool HasPlotEnding(std::string_view name);
+inline bool HasPlotEnding(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view end = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return end[0] == '.' && lower(end[1]) == 'o' && lower(end[2]) == 'b' && lower(end[3]) == 'x';
+}
 
 // False only when nothing at all is found under `name` (after its links).
 bool NameExists(const std::string& name);

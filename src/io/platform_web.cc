@@ -87,13 +87,6 @@ bool IsPlotFileName(std::string_view name) {
   return name.size() >= 4 && name.substr(name.size() - 4) == ".obx";
 }
 
-bool HasPlotEnding(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view end = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return end[0] == '.' && lower(end[1]) == 'o' && lower(end[2]) == 'b' && lower(end[3]) == 'x';
-}
-
 // The worker holds its one plot file under the name the page gives the run,
 // so no other name is ever looked for: every name counts as there.
 bool NameExists(const std::string&) { return true; }
