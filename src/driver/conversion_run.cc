@@ -124,11 +124,16 @@ void ClosePlotFile(RunState& run) {
 
 // Before each refill of the plot buffer: the dots gathered in the console go
 // out, so that none waits longer than one buffer's work and none costs a
-// system call of its own; and a run among many stops reading once an ending
-// signal has been noted, which fails it.
+// system call of its own; a run among many counts what it has read for the
+// progress line, and stops reading once an ending signal has been noted,
+// which fails it.
 void BeforeRefill(void* context) {
   RunState& run = *static_cast<RunState*>(context);
   if (run.Console.Used != 0) FlushSink(run.Console);
+  if (run.BytesRead != nullptr && run.PlotFile.Received != run.BytesAdded) {
+    run.BytesRead->fetch_add(run.PlotFile.Received - run.BytesAdded, std::memory_order_relaxed);
+    run.BytesAdded = run.PlotFile.Received;
+  }
   if (NotedEndingSignal() != 0) StopReading(run.PlotFile);
 }
 

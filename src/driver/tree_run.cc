@@ -144,7 +144,7 @@ struct TreeWork {
   std::vector<FileResult> Results;  // one for each step of the walk
   std::atomic<std::size_t> Next{0};
   std::atomic<std::int64_t> FilesDone{0};
-  std::atomic<std::uint64_t> BytesDone{0};
+  std::atomic<std::uint64_t> BytesRead{0};  // by all workers, each file twice
   std::atomic<int> Working{0};
 };
 
@@ -163,12 +163,12 @@ void ConvertFiles(void* context) {
     std::destroy_at(run.get());
     ::new (static_cast<void*>(run.get())) RunState;
     run->Console.Failed = true;
+    run->BytesRead = &work.BytesRead;
     std::string_view path = plot.Path;
     int status = ConversionRun(*run, path.substr(0, path.size() - 4));
     // A file given up at an interruption did not fail: it was not done.
     if (status != ExitConverted && NotedEndingSignal() != 0) break;
     work.Results[place] = {true, status, run->UnknownCount, std::move(run->Problem)};
-    work.BytesDone.fetch_add(plot.Size);
     work.FilesDone.fetch_add(1);
   }
   work.Working.fetch_sub(1);
@@ -180,7 +180,9 @@ constexpr double MB = 1e6;
 // carriage return, padded over a longer line before it.
 void ShowProgress(TextSink& console, const TreeWork& work, std::uint64_t totalBytes,
                   double seconds, std::size_t& shown) {
-  const double done = double(work.BytesDone.load());
+  // Each file is read twice; one that grew while it was read counts no more
+  // than the total.
+  const double done = std::min(double(work.BytesRead.load()) / 2, double(totalBytes));
   std::string line = "\r";
   line.append(std::to_string(work.FilesDone.load())).append(" of ");
   line.append(std::to_string(work.Plots.size())).append(" files, ");

@@ -29,6 +29,7 @@ bool RefillBytes(ByteSource& source) {
     source.Drained = true;
     return false;
   }
+  source.Received += std::uint64_t(got);
   source.Next = source.Buffer.data();
   source.End = source.Next + got;
   return true;

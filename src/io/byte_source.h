@@ -18,6 +18,7 @@ struct ByteSource {
   int Fd = -1;
   bool Failed = false;   // sticky: after a failed read the data end
   bool Drained = false;  // the file's end was met in this reading
+  std::uint64_t Received = 0;  // bytes read from the file, over every reading
   // Called whenever the buffer is to be refilled, for whoever must let its
   // own buffered text out before the reading goes on.
   void (*BeforeRead)(void* context) = nullptr;
