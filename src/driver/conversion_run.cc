@@ -130,9 +130,8 @@ void ClosePlotFile(RunState& run) {
 void BeforeRefill(void* context) {
   RunState& run = *static_cast<RunState*>(context);
   if (run.Console.Used != 0) FlushSink(run.Console);
-  if (run.BytesRead != nullptr && run.PlotFile.Received != run.BytesAdded) {
-    run.BytesRead->fetch_add(run.PlotFile.Received - run.BytesAdded, std::memory_order_relaxed);
-    run.BytesAdded = run.PlotFile.Received;
+  if (run.BytesRead != nullptr) {
+    run.BytesRead->fetch_add(TakeReceived(run.PlotFile), std::memory_order_relaxed);
   }
   if (NotedEndingSignal() != 0) StopReading(run.PlotFile);
 }

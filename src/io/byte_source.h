@@ -18,7 +18,7 @@ struct ByteSource {
   int Fd = -1;
   bool Failed = false;   // sticky: after a failed read the data end
   bool Drained = false;  // the file's end was met in this reading
-  std::uint64_t Received = 0;  // bytes read from the file, over every reading
+  std::uint64_t Received = 0;  // bytes read from the file and not yet taken
   // Called whenever the buffer is to be refilled, for whoever must let its
   // own buffered text out before the reading goes on.
   void (*BeforeRead)(void* context) = nullptr;
@@ -34,6 +34,14 @@ void StartMemoryBytes(ByteSource& source, std::string_view bytes);
 
 // Refills an empty buffer; false at the end of the data or after a failure.
 bool RefillBytes(ByteSource& source);
+
+// The bytes read from the file since the last call, over every reading: for
+// whoever counts the progress of a run.
+inline std::uint64_t TakeReceived(ByteSource& source) {
+  std::uint64_t received = source.Received;
+  source.Received = 0;
+  return received;
+}
 
 // Ends the reading as a failed read would: for a reading given up.
 inline void StopReading(ByteSource& source) {

@@ -49,9 +49,8 @@ struct RunState {
   std::int64_t UnknownCount = 0;  // the commands pass 2 reported as unknown
   std::string Problem;            // the message a failed run ended with
   // Where a run among many adds the plot bytes it has read (both passes),
-  // for a progress line on another thread; the count already added.
+  // for a progress line on another thread.
   std::atomic<std::uint64_t>* BytesRead = nullptr;
-  std::uint64_t BytesAdded = 0;
   Extents DrawingExtents;
   Margins LimitMargin;
   std::uint16_t Mnemonic = 0;  // first byte in the low half: PA is 0x4150
