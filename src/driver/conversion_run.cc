@@ -57,13 +57,13 @@ void Say(RunState& run, std::string_view text) {
   FlushSink(run.Console);
 }
 
+// The message as the console shows it, and in Problem without the space
+// that one of them has in front.
 void SayAboutFile(RunState& run, std::string_view message, std::string_view type) {
-  Append(run.Console, message);
-  Append(run.Console, run.BaseName);
-  Append(run.Console, type);
+  run.Problem.assign(message).append(run.BaseName).append(type);
+  Append(run.Console, run.Problem);
   Say(run, LineEnd);
-  run.Problem.assign(message.substr(message.find_first_not_of(' ')));
-  run.Problem.append(run.BaseName).append(type);
+  run.Problem.erase(0, run.Problem.find_first_not_of(' '));
 }
 
 void ReportUnknown(RunState& run) {
@@ -141,6 +141,7 @@ void BeforeRefill(void* context) {
 int RunPasses(RunState& run, OutputFile* output) {
   run.PlotFile.BeforeRead = BeforeRefill;
   run.PlotFile.BeforeReadContext = &run;
+  run.Problem.clear();
   ResetExtents(run);
   Say(run, "Pass 1 ");
   RunPassOne(run);
@@ -159,7 +160,7 @@ int RunPasses(RunState& run, OutputFile* output) {
   run.PenDown = false;
   run.PassOnePoint = {};
   run.CurrentPoint = {};
-  run.LineCount = run.ArcCount = run.TextCount = 0;
+  run.LineCount = run.ArcCount = run.TextCount = run.UnknownCount = 0;
   WriteDxfPrologue(run);
   RunPassTwo(run);
   if (run.PlotFile.Failed) {
@@ -224,8 +225,6 @@ void WriteHelp(TextSink& console) {
 int ConversionRun(RunState& run, std::string_view baseName) {
   run.BaseName = baseName;
   run.PlotName = run.BaseName + ".obx";
-  run.UnknownCount = 0;
-  run.Problem.clear();
   int plotFd = OpenPlotFile(run.PlotName);
   // A name that is a plot file itself, as Windows hands over a plot dropped
   // onto the program and a shell completes it: where NAME.obx is not there,
@@ -261,8 +260,6 @@ int ConversionRun(RunState& run, std::string_view baseName) {
 
 int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes) {
   run.BaseName = baseName;
-  run.UnknownCount = 0;
-  run.Problem.clear();
   StartMemoryBytes(run.PlotFile, plotBytes);
   run.DxfFile.Fd = -1;
   return RunPasses(run, nullptr);
