@@ -222,13 +222,13 @@ void RunWorkers(TextSink& console, TreeWork& work, int jobs, std::uint64_t total
     ConvertFiles(&work);
     return;
   }
+  // Only a terminal shows the progress line; anything else just waits.
   const bool terminal = IsTerminal(console.Fd);
   const auto start = std::chrono::steady_clock::now();
   std::size_t shown = 0;
-  int ticks = 0;
-  while (work.Working.load() > 0) {
+  for (int ticks = 1; terminal && work.Working.load() > 0; ++ticks) {
     SleepMilliseconds(50);
-    if (terminal && ++ticks % 5 == 0) {
+    if (ticks % 5 == 0) {
       std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
       ShowProgress(console, work, totalBytes, elapsed.count(), shown);
     }

@@ -593,8 +593,9 @@ bool ListFolder(const std::string& path, FolderIdentity& identity,
     const bool plotName = HasPlotEnding(name);
     unsigned char type = entry->d_type;
     struct stat about;
-    // Only what the walk may need is looked at more closely.
-    if (type == DT_UNKNOWN || (plotName && type == DT_LNK)) {
+    // Only an entry of no known type is looked at more closely here; a plot
+    // file's size, and where a link leads, come from the stat below.
+    if (type == DT_UNKNOWN) {
       if (fstatat(fd, entry->d_name, &about, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISDIR(about.st_mode) ? DT_DIR : S_ISLNK(about.st_mode) ? DT_LNK : DT_REG;
     }
