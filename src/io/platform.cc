@@ -107,9 +107,19 @@ void RemovePendingFiles() {
   }
 }
 
+// Windows ends the process a few seconds after a closed console window, a
+// logoff or a shutdown, or as soon as the handler returns.
+constexpr DWORD CloseGraceMilliseconds = 4000;
+
 BOOL WINAPI EndOnInterrupt(DWORD event) {
   const bool interruption = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-  if (interruption && NoteSignal(SIGINT)) return TRUE;
+  if (NoteSignal(SIGINT)) {
+    if (interruption) return TRUE;
+    // Threads still at work would make new files after those below were
+    // removed: they stop at their next read and remove their own, and the
+    // process then ends by itself, this thread with it.
+    Sleep(CloseGraceMilliseconds);
+  }
   RemovePendingFiles();
   if (!interruption) return FALSE;
   ExitProcess(UINT(InterruptStatus));
