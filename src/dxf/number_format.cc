@@ -311,7 +311,6 @@ char* PutReal(char* at, double value, int width, int decimals) {
   return PutRealBy128Bits(at, value, width, decimals);
 }
 
-
 namespace {
 
 // FormatReal when the sink's buffer has less than MaxRealText bytes of room

@@ -86,7 +86,7 @@ char* PutText(char* at, const char (&text)[N]) {
 }
 
 // Every real of a record: width 9 and 4 decimals.
-inline char* PutValue(char* at, double value) { return PutReal(at, value, 9, 4); }
+inline char* PutValue(char* at, double value) { return PutReal(at, value, DxfFormWidth, 4); }
 
 }  // namespace obxtodxf
 
