@@ -340,17 +340,28 @@ TEST(Output, FullDiskStopsTheRun) {
                     "Pass 2 Error writing chart.DXF\r\n"));
 }
 
-// Standard output a pipe that nobody reads any more, as when the console is
-// piped into a program that has ended: every console write fails.
-TEST(Output, ClosedConsoleDoesNotStopTheDxf) {
-  TempFolder folder;
-  WriteBytes(folder / "chart.obx", Road);
-  ChildOptions options = OptionsFor(folder, "chart");
-  options.Output = ChildOutput::ClosedPipe;
-  ChildResult result = RunChild(options);
-  ASSERT_EQ(result.Failure, "");
-  EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(ReadBytes(folder / "chart.dxf"), RoadDxf());
+// A console that cannot be written neither stops the DXF nor gets into it:
+// standard output a pipe that nobody reads any more (the console piped into
+// a program that has ended, every console write fails), or standard input
+// and output closed, where neither file may take descriptor 0 or 1 (the
+// console text would go into the DXF).
+TEST(Output, ConsoleThatCannotBeWrittenLeavesTheDxfWhole) {
+  constexpr std::string_view Plot = "IN;SP1;PD;PA10,10;PR5,5;AR0,5,90;LBText\x03PU;";
+  auto run = MemoryRun("");
+  ConvertBytes(*run, "chart", Plot);
+  const std::string dxf = SinkText(run->DxfFile);
+  for (ChildOutput output : {ChildOutput::ClosedPipe, ChildOutput::Closed}) {
+    SCOPED_TRACE(output == ChildOutput::Closed ? "closed" : "a closed pipe");
+    TempFolder folder;
+    WriteBytes(folder / "chart.obx", Plot);
+    ChildOptions options = OptionsFor(folder, "chart");
+    options.Output = output;
+    ChildResult result = RunChild(options);
+    ASSERT_EQ(result.Failure, "");
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Console, "");
+    EXPECT_TRUE(ReadBytes(folder / "chart.dxf") == dxf);
+  }
 }
 
 }  // namespace

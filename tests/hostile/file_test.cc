@@ -430,20 +430,6 @@ TEST(HostileFiles, EveryAddressSpaceLimit) {
   EXPECT_GT(completed, 0);
 }
 
-// With standard input and output closed, neither file may take descriptor 0
-// or 1: the console text would go into the DXF.
-TEST(HostileFiles, ClosedStandardDescriptors) {
-  TempFolder folder;
-  WriteBytes(folder / "PLOT.obx", Plot);
-  ChildOptions options = OptionsFor(folder, "PLOT");
-  options.Output = ChildOutput::Closed;
-  ChildResult run = RunChild(options);
-  ASSERT_EQ(run.Failure, "");
-  EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(run.Console, "");
-  EXPECT_EQ(FirstDifference(ReadBytes(folder / "PLOT.dxf"), ConvertInMemory(Plot).Dxf), "");
-}
-
 // Names and links that reach the plot file another way. `Prepare` makes them
 // in the folder, where PLOT.obx (or data/real.obx behind a link) is the plot.
 struct NamesCase {
