@@ -198,6 +198,11 @@ TEST_P(TreeHpglJobs, PlotFilesOfOtherProgramsGiveTheBytesOfSingleRuns) {
   WriteBytes(folder / "plots/sub/c.plt", circle);  // its DXF would be sub/c.Prn's
   WriteBytes(folder / "plots/road.obx", Golden("road.obx"));
   WriteBytes(folder / "plots/notes.txt", "not a plot");
+  // A printer's job among the plots draws nothing: the drawing's DXF beside
+  // it stays as it was.
+  const std::string letter = "\x1b" "E\x1b&l0O Dear John,\r\n\x0c\x1b" "E";
+  WriteBytes(folder / "plots/letter.prn", letter);
+  WriteBytes(folder / "plots/letter.dxf", "the drawing's own DXF");
   ChildResult result =
       RunChild(TreeOptions(folder, {"--hpgl", "-j", std::to_string(GetParam()), "plots"}));
   ASSERT_EQ(result.Failure, "");
@@ -205,9 +210,13 @@ TEST_P(TreeHpglJobs, PlotFilesOfOtherProgramsGiveTheBytesOfSingleRuns) {
   EXPECT_EQ(Visible(result.Console),
             Visible("plots/f.hgl: 1 unknown command\r\n"
                     "plots/g.plt: Error creating plots/g.dxf\r\n"
+                    "plots/letter.prn: not converted: it draws nothing\r\n"
                     "plots/sub/c.Prn: 1 unknown command\r\n"
                     "plots/sub/c.plt: not converted: its DXF file would be that of plots/sub/c.Prn\r\n"
-                    "converted 6 of 8 plot files; 2 failed; 2 with unknown commands\r\n"));
+                    "converted 6 of 9 plot files; 3 failed; 2 with unknown commands\r\n"));
+  EXPECT_EQ(ReadBytes(folder / "plots/letter.dxf"), "the drawing's own DXF");
+  EXPECT_NE(HpglDxf(letter, {}).find("EOF"), std::string::npos)
+      << "a single run still converts it, to an empty drawing";
   ASSERT_NE(HpglDxf(square, {}).find("VERTEX"), std::string::npos);
   for (const Plot& plot : plots) {
     std::string dxf = plot.Path.substr(0, plot.Path.rfind('.')) + ".dxf";

@@ -62,6 +62,11 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
   FlushSink(console);
 }
 
+bool DrawsNothing(const HpglCounts& counts) {
+  return counts.Lines == 0 && counts.Polylines == 0 && counts.Arcs == 0 && counts.Circles == 0 &&
+         counts.Texts == 0;
+}
+
 int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& options,
                   OutputFile* output) {
   auto plot = std::make_unique<HpglInterpreter>();
@@ -81,6 +86,10 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   }
   const double gap = PageGapMillimetres * 40 * unitScale;
   FinishDrawing(plot->Drawing);
+  if (options.OnlyDrawings && DrawsNothing(plot->Drawing.Counts)) {
+    SayProblem(run, "not converted: it draws nothing", "");
+    return ExitFileFailure;
+  }
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
   std::vector<HpglLayer> layers;

@@ -16,6 +16,11 @@ namespace obxtodxf {
 
 struct HpglOptions {
   bool PlotterUnits = false;  // --units plu: the DXF in plotter units, not millimetres
+  // A plot file that draws nothing (no line, arc, circle or text) writes no
+  // DXF and fails: for --tree, which finds plot files by their endings, so
+  // that a printer's job named NAME.prn does not replace the NAME.dxf of a
+  // drawing beside it with an empty one.
+  bool OnlyDrawings = false;
 };
 
 // The DXF's name for a plot file: its ending (from the last dot of its last

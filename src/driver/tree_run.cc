@@ -44,6 +44,7 @@ bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions&
     }
     if (argument == "--hpgl") {
       options.Hpgl = true;
+      options.HpglSettings.OnlyDrawings = true;
       continue;
     }
     if (IsUnitsOption(argument)) {
