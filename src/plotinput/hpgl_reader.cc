@@ -509,6 +509,85 @@ bool ReadPeNumber(HpglReader& reader, const PeState& state, int& b, bool& negati
   return false;
 }
 
+// The usual number, read where it stands: its digits from the read position
+// up to its last one, all in the buffer, with no other byte among them and
+// no more of them than the whole holds without saturating (10 in base 64,
+// 12 in base 32). Takes them and gives the whole, the sign in its low bit;
+// anything else is left to ReadPeNumber, and nothing is taken.
+template <bool SevenBit>
+bool ReadPeNumberInBuffer(ByteSource& source, std::uint64_t& whole) {
+  constexpr int Bits = SevenBit ? 5 : 6;
+  constexpr unsigned Mask = SevenBit ? 0x7F : 0xFF;
+  constexpr unsigned Range = 1u << Bits;
+  constexpr unsigned LastStart = SevenBit ? 95 : 191;
+  const unsigned char* p = source.Next;
+  const unsigned char* end = p + std::min<std::ptrdiff_t>(source.End - p, 62 / Bits);
+  std::uint64_t sum = 0;
+  for (int shift = 0; p != end; ++p, shift += Bits) {
+    const unsigned b = *p & Mask;
+    if (b - 63 < Range) {
+      sum |= std::uint64_t(b - 63) << shift;
+    } else if (b - LastStart < Range) {
+      whole = sum | std::uint64_t(b - LastStart) << shift;
+      ConsumeTo(source, p + 1);
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// A coordinate's value: its magnitude scaled by the fraction bits, limited.
+double PeCoordinate(const PeState& state, bool negative, double magnitude) {
+  return Limited(negative,
+                 state.FractionBits == 0 ? magnitude : std::ldexp(magnitude, -state.FractionBits));
+}
+
+// The items the quick way leaves: flags, bytes of no meaning, and a number
+// that is not whole in the buffer or holds other bytes. Apart from the
+// quick way, so that the usual number costs no more than its loop.
+[[gnu::noinline]] PeItem NextPeItemInGeneral(HpglReader& reader, PeState& state, double& value) {
+  int b = NextPeByte(reader, state);
+  while (b >= 0) {
+    bool negative = false;
+    double magnitude = 0;
+    bool last;
+    if (PeDigit(unsigned(b), state.SevenBit, last) >= 0) {
+      if (ReadPeNumber(reader, state, b, negative, magnitude)) {
+        value = PeCoordinate(state, negative, magnitude);
+        return PeItem::Number;
+      }
+      continue;  // a number cut short is dropped; b is the byte that cut it
+    }
+    switch (b & 0x7F) {
+      case '<':
+        return PeItem::PenUp;
+      case '=':
+        return PeItem::Absolute;
+      case '7':
+        state.SevenBit = true;
+        return PeItem::SevenBit;
+      case ':':
+      case '>': {
+        int flag = b & 0x7F;
+        b = NextPeByte(reader, state);
+        // A flag without its value is dropped.
+        if (b < 0 || PeDigit(unsigned(b), state.SevenBit, last) < 0) continue;
+        if (!ReadPeNumber(reader, state, b, negative, magnitude)) continue;
+        value = Limited(negative, magnitude);
+        if (flag == ':') return PeItem::SelectPen;
+        state.FractionBits = int(std::fmax(-26, std::fmin(26, value)));
+        value = state.FractionBits;
+        return PeItem::FractionBits;
+      }
+      default:
+        b = NextPeByte(reader, state);  // a byte of no meaning in PE
+    }
+  }
+  return PeItem::End;
+}
+
 }  // namespace
 
 void StartHpglReader(HpglReader& reader, ByteSource& source) {
@@ -642,45 +721,13 @@ bool SkipQuotedString(HpglReader& reader) {
 
 PeItem NextPeItem(HpglReader& reader, PeState& state, double& value) {
   if (reader.ParametersEnded) return PeItem::End;
-  int b = NextPeByte(reader, state);
-  while (b >= 0) {
-    bool negative = false;
-    double magnitude = 0;
-    bool last;
-    if (PeDigit(unsigned(b), state.SevenBit, last) >= 0) {
-      if (ReadPeNumber(reader, state, b, negative, magnitude)) {
-        value = Limited(negative, state.FractionBits == 0 ? magnitude
-                                                             : std::ldexp(magnitude, -state.FractionBits));
-        return PeItem::Number;
-      }
-      continue;  // a number cut short is dropped; b is the byte that cut it
-    }
-    switch (b & 0x7F) {
-      case '<':
-        return PeItem::PenUp;
-      case '=':
-        return PeItem::Absolute;
-      case '7':
-        state.SevenBit = true;
-        return PeItem::SevenBit;
-      case ':':
-      case '>': {
-        int flag = b & 0x7F;
-        b = NextPeByte(reader, state);
-        // A flag without its value is dropped.
-        if (b < 0 || PeDigit(unsigned(b), state.SevenBit, last) < 0) continue;
-        if (!ReadPeNumber(reader, state, b, negative, magnitude)) continue;
-        value = Limited(negative, magnitude);
-        if (flag == ':') return PeItem::SelectPen;
-        state.FractionBits = int(std::fmax(-26, std::fmin(26, value)));
-        value = state.FractionBits;
-        return PeItem::FractionBits;
-      }
-      default:
-        b = NextPeByte(reader, state);  // a byte of no meaning in PE
-    }
+  std::uint64_t whole;
+  if (state.SevenBit ? ReadPeNumberInBuffer<true>(*reader.Source, whole)
+                     : ReadPeNumberInBuffer<false>(*reader.Source, whole)) {
+    value = PeCoordinate(state, (whole & 1) != 0, double(whole >> 1));
+    return PeItem::Number;
   }
-  return PeItem::End;
+  return NextPeItemInGeneral(reader, state, value);
 }
 
 }  // namespace obxtodxf

@@ -348,6 +348,19 @@ TEST(HpglReader, PolylineEncoded) {
       {"PE;PE", "PE[]PE[]"},
   };
   ExpectTraces(Cases);
+  // Data that end inside a number drop it, though the memory behind their
+  // end holds the rest of it: nothing past the end is read.
+  static constexpr struct {
+    std::string_view Bytes;
+    std::size_t Length;
+    std::string_view Trace;
+  } CutShort[] = {
+      {"PE\xc3yG\xc4;", 5, "PE[2]"},
+      {"PE7cO]`;", 6, "PE[7,2]"},
+  };
+  for (const auto& c : CutShort) {
+    EXPECT_EQ(TraceOf(c.Bytes.substr(0, c.Length)), c.Trace) << c.Bytes;
+  }
 }
 
 TEST(HpglReader, PclAndPjlWrapping) {
@@ -405,7 +418,7 @@ TEST(HpglReader, ReadsTheSameAcrossBufferBoundaries) {
   const Case cases[] = {
       {" ",
        "PA1234.5678,-0.00012345678901234567890123,+.5-7;PD12345678901234567890.5;"
-       "LBlabel\x03PE>\xcdyG\xc4\xca;ZZ\"a;b\";PU"},
+       "LBlabel\x03PE>\xcdyG\xc4\xca;PE7O]`P]`:c;ZZ\"a;b\";PU"},
       {"\x1b"
        "E",
        "\x1b*b11WPA\x1b%1B\x1bPDab\x1b%1BPA-12.5,3;\x1b&l0H\x1b%0A\f\x1b%-12345X@PJL A\r\n"
