@@ -113,13 +113,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, HpglGoldenTest, testing::ValuesIn(GoldenFiles())
                            return name;
                          });
 
-// ---- On files only -------------------------------------------------------
-
-const std::string Road = "IN;SP1;PU0,0;PD400,0;";
+// ---- Arcs of many turns --------------------------------------------------
 
 struct RunOutput {
   std::string Console, Dxf;
 };
+
+// An arc of more than a turn is drawn as one turn and the rest of the way to
+// the end, whatever the map: a sweep of -4503000 degrees (12508 turns and
+// -120) draws what -480 draws, to the byte, where each further turn would
+// only draw the arc again; flattened under an anisotropic map, 12508 turns
+// were a million vertices from one command.
+struct ManyTurnsCase {
+  const char* Name;
+  const char* Setup;  // the map and the mode before the arc
+  const char* After;  // what ends the arc's drawing
+};
+
+TEST(HpglArcs, MoreThanATurnDrawsOneTurnAndTheRest) {
+  const ManyTurnsCase cases[] = {
+      {"round, pen down", "IN;PA7000,3000;PD;", "PU;"},
+      {"anisotropic, pen down", "IN;SC0,100,0,50;PA70,30;PD;", "PU;"},
+      {"round, in a polygon", "IN;PA7000,3000;PM0;", "PM2;EP;"},
+      {"anisotropic, in a polygon", "IN;SC0,100,0,50;PA70,30;PM0;", "PM2;EP;"},
+  };
+  auto convert = [](const std::string& plot) {
+    auto run = MemoryRun("");
+    EXPECT_EQ(ConvertHpglBytes(*run, "arc.plt", plot, HpglOptions{}), 0);
+    return RunOutput{SinkText(run->Console), SinkText(run->DxfFile)};
+  };
+  for (const ManyTurnsCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string setup = c.Setup, after = std::string(c.After) + "PD10,10;";
+    RunOutput many = convert(setup + "AR-10,0,-4503000;" + after);
+    RunOutput one = convert(setup + "AR-10,0,-480;" + after);
+    EXPECT_EQ(many.Console, one.Console);
+    EXPECT_TRUE(many.Dxf == one.Dxf) << FirstDifference(many.Dxf, one.Dxf);
+    EXPECT_LT(many.Dxf.size(), std::size_t(1) << 20);
+  }
+}
+
+// ---- On files only -------------------------------------------------------
+
+const std::string Road = "IN;SP1;PU0,0;PD400,0;";
 
 RunOutput RoadInMemory(const std::string& plotName) {
   auto run = MemoryRun("");

@@ -21,6 +21,10 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
   Point offset = Minus(*pen, centre);
   double radius = std::sqrt(offset.X * offset.X + offset.Y * offset.Y);
   double start = AtanDegrees(offset.Y, offset.X);
+  // More than a turn is drawn as one turn and the rest of the way to the
+  // end: further turns would only draw it again (and a sweep of millions of
+  // degrees, flattened, as many times).
+  if (std::fabs(sweep) > 360) sweep = std::fmod(sweep, 360.0) + std::copysign(360.0, sweep);
   Point endUser = PointOnCircle(centre, radius, start + sweep);
   Point end = Apply(plot.UserToFrame, endUser);
   // No arc: the pen stays, since its end computed anew would differ from the
@@ -28,12 +32,9 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
   if (radius == 0 || sweep == 0) return;
   if (plot.PolygonMode && down) {
     if (plot.RoundMap) {
-      // Pieces of at most 90 degrees, each a bulged edge; more than a turn
-      // is drawn as one turn and the rest of the way to the end.
-      double drawn = std::fabs(sweep) > 360 ? std::fmod(sweep, 360.0) + std::copysign(360.0, sweep)
-                                            : sweep;
-      int pieces = int(std::min(std::ceil(std::fabs(drawn) / 90), 8.0));
-      double piece = drawn / pieces;
+      // Pieces of at most 90 degrees, each a bulged edge.
+      int pieces = int(std::min(std::ceil(std::fabs(sweep) / 90), 8.0));
+      double piece = sweep / pieces;
       double bulge = BulgeOf(plot.RoundMap->Mirrors ? -piece : piece);
       for (int k = 1; k <= pieces; ++k) {
         if (!plot.PartOpen) StartPart(plot, plot.Pen);
