@@ -153,6 +153,64 @@ TEST(HpglArcs, MoreThanATurnDrawsOneTurnAndTheRest) {
   }
 }
 
+// ---- Pages and the window -----------------------------------------------
+
+// The points a DXF's VERTEX records hold that lie outside its header's
+// extents, as "x,y".
+std::vector<std::string> VerticesOutsideExtents(const std::string& dxf) {
+  std::vector<std::pair<std::string, std::string>> groups;
+  std::istringstream lines(dxf);
+  std::string code, value;
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    auto trim = [](std::string text) {
+      text.erase(0, text.find_first_not_of(" \r"));
+      text.erase(text.find_last_not_of(" \r") + 1);
+      return text;
+    };
+    groups.emplace_back(trim(code), trim(value));
+  }
+  double low[2] = {0, 0}, high[2] = {0, 0};
+  for (std::size_t k = 0; k + 2 < groups.size(); ++k) {
+    if (groups[k].first != "9") continue;
+    double* corner = groups[k].second == "$EXTMIN" ? low : groups[k].second == "$EXTMAX" ? high : nullptr;
+    if (corner == nullptr) continue;
+    corner[0] = std::stod(groups[k + 1].second);
+    corner[1] = std::stod(groups[k + 2].second);
+  }
+  std::vector<std::string> outside;
+  std::string entity;
+  for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
+    if (groups[k].first == "0") entity = groups[k].second;
+    if (entity != "VERTEX" || groups[k].first != "10") continue;
+    double x = std::stod(groups[k].second), y = std::stod(groups[k + 1].second);
+    if (x < low[0] || x > high[0] || y < low[1] || y > high[1]) {
+      outside.push_back(groups[k].second + "," + groups[k + 1].second);
+    }
+  }
+  return outside;
+}
+
+// Pass 1 learns the extents with every page in one place, pass 2 writes
+// each page a step further right: both draw and clip each page where pass 1
+// does, so that a line the window cuts on a later page (here the edges of
+// wedges on the window's edge) is cut alike in both passes and stays inside
+// the extents. Drawn with the page's step added, pass 2 kept an edge that
+// pass 1 had cut away. Found by the fuzzer.
+TEST(HpglPages, WhatTheWindowKeepsOnALaterPageLiesInsideTheExtents) {
+  const char* const plots[] = {
+      "IN;EA0,0;FR;SC0,10,0,10;IW20,0,6000,60;PU6000,2;EW10,0,90;EA20,1;",
+      "IN;SC0,100,0,50;EA20,1;FR;IW20,20,6000,60;PU6000,20;EW10,0,90;EW1,0,100;",
+  };
+  for (const char* plot : plots) {
+    SCOPED_TRACE(plot);
+    auto run = MemoryRun("");
+    ASSERT_EQ(ConvertHpglBytes(*run, "pages.plt", plot, HpglOptions{}), 0);
+    std::string dxf = SinkText(run->DxfFile);
+    ASSERT_NE(dxf.find("VERTEX"), std::string::npos);
+    EXPECT_EQ(VerticesOutsideExtents(dxf), std::vector<std::string>{});
+  }
+}
+
 // ---- On files only -------------------------------------------------------
 
 const std::string Road = "IN;SP1;PU0,0;PD400,0;";

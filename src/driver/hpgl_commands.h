@@ -60,9 +60,6 @@ inline Point TargetOf(const HpglInterpreter& plot, bool relative, Point pair) {
                   : Apply(plot.UserToFrame, pair);
 }
 
-// A new page moves the drawing's units, which every map ends in.
-void AdvancePlotPage(HpglInterpreter& plot);
-
 // The pen moves to `target` (frame units) up or down, drawing or adding to
 // the polygon.
 void MovePen(HpglInterpreter& plot, Point target, bool down);

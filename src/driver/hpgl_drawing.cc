@@ -110,7 +110,8 @@ void PutArcEntity(HpglDrawing& drawing, Point centre, double radius, double star
   if (!drawing.Writing) return;
   double from = sweep >= 0 ? start : start + sweep;
   double to = sweep >= 0 ? start + sweep : start;
-  PutArc(*drawing.Out, StyleNow(drawing), centre, radius, Normalized(from), Normalized(to));
+  PutArc(*drawing.Out, StyleNow(drawing), OnSheet(drawing, centre), radius, Normalized(from),
+         Normalized(to));
 }
 
 // The arc that a bulged edge from p to q stands for.
@@ -138,12 +139,12 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
       drawing.RunStyle = StyleNow(drawing);
       drawing.RunHead = VertexHeadOf(drawing.RunStyle.Pen);
       BeginPolyline(*drawing.Out, drawing.RunStyle, false);
-      PutStraightVertex(*drawing.Out, drawing.RunHead, a);
+      PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, a));
     }
   }
   ++drawing.Counts.Lines;
   Widen(drawing, b);
-  if (drawing.Writing) PutStraightVertex(*drawing.Out, drawing.RunHead, b);
+  if (drawing.Writing) PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, b));
   drawing.RunLast = b;
 }
 
@@ -242,7 +243,7 @@ void DrawCircle(HpglDrawing& drawing, Point centre, double radius) {
   }
   WidenByBox(drawing, box);
   ++drawing.Counts.Circles;
-  if (drawing.Writing) PutCircle(*drawing.Out, StyleNow(drawing), centre, radius);
+  if (drawing.Writing) PutCircle(*drawing.Out, StyleNow(drawing), OnSheet(drawing, centre), radius);
 }
 
 void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_t count) {
@@ -289,7 +290,7 @@ void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_
   HpglStyle style = StyleNow(drawing);
   BeginPolyline(*drawing.Out, style, true);
   for (std::size_t k = 0; k < count; ++k) {
-    PutVertex(*drawing.Out, style, vertices[k].At, vertices[k].Bulge);
+    PutVertex(*drawing.Out, style, OnSheet(drawing, vertices[k].At), vertices[k].Bulge);
   }
   EndPolyline(*drawing.Out, style);
 }
@@ -305,13 +306,16 @@ void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]) 
     if (Finite(cellCorners[k])) Widen(drawing, cellCorners[k]);
   }
   ++drawing.Counts.Texts;
-  if (drawing.Writing) PutText(*drawing.Out, StyleNow(drawing), text);
+  if (!drawing.Writing) return;
+  HpglText onSheet = text;
+  onSheet.At = OnSheet(drawing, text.At);
+  onSheet.AlignAt = OnSheet(drawing, text.AlignAt);
+  PutText(*drawing.Out, StyleNow(drawing), onSheet);
 }
 
 void SetWindow(HpglDrawing& drawing, const Extents& paperWindow) {
   EndRun(drawing);
   drawing.Clipping = true;
-  drawing.PaperWindow = paperWindow;
   Point a = ToDrawing(drawing, {paperWindow.MinX, paperWindow.MinY});
   Point b = ToDrawing(drawing, {paperWindow.MaxX, paperWindow.MaxY});
   drawing.Window = {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
@@ -364,8 +368,7 @@ void AdvancePage(HpglDrawing& drawing) {
   ClosePage(drawing);
   drawing.PageDrawn = false;
   ++drawing.Page;
-  drawing.PaperToDrawing.C = double(drawing.Page) * drawing.PageStep;
-  if (drawing.Clipping) SetWindow(drawing, drawing.PaperWindow);
+  drawing.PageOffset = double(drawing.Page) * drawing.PageStep;
 }
 
 void FinishDrawing(HpglDrawing& drawing) {

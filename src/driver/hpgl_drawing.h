@@ -57,13 +57,17 @@ struct HpglDrawing {
   TextSink* Out = nullptr;     // pass 2's DXF
   double UnitScale = 0.025;    // drawing units per plotter unit
   double Tolerance = 0.01;     // in drawing units: 0.01 mm
-  // Paper to drawing: plotter units times UnitScale, then the page's offset.
+  // Paper to drawing: plotter units times UnitScale, on every page alike.
   Affine PaperToDrawing;
   // Pages: each page with anything drawn on it is laid right of the one
-  // before, PageStep apart (pass 2 knows it from pass 1).
+  // before, PageStep apart (pass 2 knows it from pass 1). Both passes draw,
+  // clip and box each page in its own place, with the same numbers, so that
+  // pass 1's extents hold every point pass 2 writes; pass 2 writes them
+  // PageOffset further right (OnSheet).
   std::int64_t Page = 0;       // index of the page being drawn
   bool PageDrawn = false;      // anything drawn on it yet
   double PageStep = 0;
+  double PageOffset = 0;       // Page times PageStep
   // Pass 1's boxes, in the page's own drawing units: all pages together,
   // and the first and the last page with a drawing (they bound the sheet).
   Extents AllPages{};
@@ -71,9 +75,8 @@ struct HpglDrawing {
   Extents FirstPage{}, LastPage{};
   std::int64_t LastPageIndex = 0;
   Extents ThisPage{};
-  // The window, on the paper and in drawing units; Clipping off when none.
+  // The window in drawing units; Clipping off when none.
   bool Clipping = false;
-  Extents PaperWindow{};
   Extents Window{};
   // Style.
   int Pen = 1;  // 0: no pen, nothing is drawn
@@ -96,6 +99,10 @@ void StartDrawing(HpglDrawing& drawing, bool writing, TextSink* out, double unit
 
 // The paper's point in drawing units on the current page.
 Point ToDrawing(const HpglDrawing& drawing, Point paper);
+// Where a point of the current page lies on the sheet, as the DXF has it.
+inline Point OnSheet(const HpglDrawing& drawing, Point p) {
+  return drawing.PageOffset == 0 ? p : Point{p.X + drawing.PageOffset, p.Y};
+}
 
 // A straight stroke from `from` to `to` (drawing units) with the pen down:
 // it joins the run that ends at `from`, or starts one.
@@ -108,7 +115,7 @@ inline void StrokeTo(HpglDrawing& drawing, Point from, Point to) {
       !(to.X == from.X && to.Y == from.Y)) {
     ++drawing.Counts.Lines;
     if (drawing.Writing) {
-      PutStraightVertex(*drawing.Out, drawing.RunHead, to);
+      PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, to));
     } else {
       WidenBox(drawing.ThisPage, to);  // the run's first point made the page's box
     }

@@ -128,11 +128,6 @@ void SetDefaults(HpglInterpreter& plot) {
   Recompute(plot);
 }
 
-void AdvancePlotPage(HpglInterpreter& plot) {
-  AdvancePage(plot.Drawing);
-  Recompute(plot);
-}
-
 // --- Moving and drawing -----------------------------------------------
 
 namespace {
@@ -469,7 +464,7 @@ constexpr std::uint16_t CarriageReturnSetters[] = {HpglMnemonic('L', 'O'), HpglM
 void AdvancePageCommand(HpglInterpreter& plot) {
   double unused;
   Number(plot, unused);
-  AdvancePlotPage(plot);
+  AdvancePage(plot.Drawing);
 }
 
 // Commands with no effect on the drawing: comments, the job's settings and
@@ -606,7 +601,7 @@ void RunHpglCommands(HpglInterpreter& plot) {
       continue;
     }
     if (event == HpglEvent::PageEject) {
-      hpgl::AdvancePlotPage(plot);
+      AdvancePage(plot.Drawing);
       continue;
     }
     const hpgl::CommandSlot& slot = hpgl::Lookup(plot.Reader.Mnemonic);
