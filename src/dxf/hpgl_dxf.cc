@@ -38,8 +38,6 @@ char* PutLiteral(char* at, const char (&text)[N]) {
   return at + N - 1;
 }
 
-char* PutNumber(char* at, double value) { return PutHpglReal(at, value); }
-
 // An int's digits, with a "-" in front of a negative one.
 constexpr std::size_t MaxIntText = 1 + std::numeric_limits<int>::digits10 + 1;
 
@@ -198,9 +196,9 @@ void BeginPolyline(TextSink& out, const HpglStyle& style, bool closed) {
   at = PutLiteral(PutInt(at, flags), "\r\n");
   if (wide) {
     at = PutLiteral(at, " 40\r\n");
-    at = PutNumber(at, style.Width);
+    at = PutHpglReal(at, style.Width);
     at = PutLiteral(at, "\r\n 41\r\n");
-    at = PutNumber(at, style.Width);
+    at = PutHpglReal(at, style.Width);
     at = PutLiteral(at, "\r\n");
   }
   assert(std::size_t(at - start) <= Room);
@@ -214,12 +212,12 @@ void PutVertex(TextSink& out, const HpglStyle& style, Point at, double bulge) {
   char* p = PutLiteral(start, "  0\r\nVERTEX\r\n");
   p = PutLayerLine(p, style.Pen);
   p = PutLiteral(p, " 10\r\n");
-  p = PutNumber(p, at.X);
+  p = PutHpglReal(p, at.X);
   p = PutLiteral(p, "\r\n 20\r\n");
-  p = PutNumber(p, at.Y);
+  p = PutHpglReal(p, at.Y);
   if (bulge != 0) {
     p = PutLiteral(p, "\r\n 42\r\n");
-    p = PutNumber(p, bulge);
+    p = PutHpglReal(p, bulge);
   }
   p = PutLiteral(p, "\r\n");
   assert(std::size_t(p - start) <= Room);
@@ -251,15 +249,15 @@ void PutArc(TextSink& out, const HpglStyle& style, Point centre, double radius, 
       RoomFor(5, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n 50\r\n\r\n 51\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* at = PutLiteral(start, " 10\r\n");
-  at = PutNumber(at, centre.X);
+  at = PutHpglReal(at, centre.X);
   at = PutLiteral(at, "\r\n 20\r\n");
-  at = PutNumber(at, centre.Y);
+  at = PutHpglReal(at, centre.Y);
   at = PutLiteral(at, "\r\n 40\r\n");
-  at = PutNumber(at, radius);
+  at = PutHpglReal(at, radius);
   at = PutLiteral(at, "\r\n 50\r\n");
-  at = PutNumber(at, startDegrees);
+  at = PutHpglReal(at, startDegrees);
   at = PutLiteral(at, "\r\n 51\r\n");
-  at = PutNumber(at, endDegrees);
+  at = PutHpglReal(at, endDegrees);
   at = PutLiteral(at, "\r\n");
   assert(std::size_t(at - start) <= Room);
   Commit(out, at);
@@ -270,11 +268,11 @@ void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radiu
   constexpr std::size_t Room = RoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* at = PutLiteral(start, " 10\r\n");
-  at = PutNumber(at, centre.X);
+  at = PutHpglReal(at, centre.X);
   at = PutLiteral(at, "\r\n 20\r\n");
-  at = PutNumber(at, centre.Y);
+  at = PutHpglReal(at, centre.Y);
   at = PutLiteral(at, "\r\n 40\r\n");
-  at = PutNumber(at, radius);
+  at = PutHpglReal(at, radius);
   at = PutLiteral(at, "\r\n");
   assert(std::size_t(at - start) <= Room);
   Commit(out, at);
@@ -287,11 +285,11 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
   constexpr std::size_t HeadRoom = RoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n  1\r\n"));
   char* start = Reserve(out, HeadRoom);
   char* at = PutLiteral(start, " 10\r\n");
-  at = PutNumber(at, text.At.X);
+  at = PutHpglReal(at, text.At.X);
   at = PutLiteral(at, "\r\n 20\r\n");
-  at = PutNumber(at, text.At.Y);
+  at = PutHpglReal(at, text.At.Y);
   at = PutLiteral(at, "\r\n 40\r\n");
-  at = PutNumber(at, text.Height);
+  at = PutHpglReal(at, text.Height);
   at = PutLiteral(at, "\r\n  1\r\n");
   assert(std::size_t(at - start) <= HeadRoom);
   Commit(out, at);
@@ -301,16 +299,16 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
              2 * MaxIntText);
   start = Reserve(out, TailRoom);
   at = PutLiteral(start, "\r\n 50\r\n");
-  at = PutNumber(at, text.RotationDegrees);
+  at = PutHpglReal(at, text.RotationDegrees);
   at = PutLiteral(at, "\r\n 41\r\n");
-  at = PutNumber(at, text.WidthFactor);
+  at = PutHpglReal(at, text.WidthFactor);
   at = PutLiteral(at, "\r\n");
   if (text.Horizontal != 0 || text.Vertical != 0) {
     at = PutLiteral(at, " 72\r\n");
     at = PutLiteral(PutInt(at, text.Horizontal), "\r\n 11\r\n");
-    at = PutNumber(at, text.AlignAt.X);
+    at = PutHpglReal(at, text.AlignAt.X);
     at = PutLiteral(at, "\r\n 21\r\n");
-    at = PutNumber(at, text.AlignAt.Y);
+    at = PutHpglReal(at, text.AlignAt.Y);
     at = PutLiteral(at, "\r\n 73\r\n");
     at = PutLiteral(PutInt(at, text.Vertical), "\r\n");
   }
