@@ -105,13 +105,7 @@ TEST_P(HpglGoldenTest, InMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HpglGoldenTest, testing::ValuesIn(GoldenFiles()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param;
-                           std::replace_if(
-                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
-                               '_');
-                           return name;
-                         });
+                         CaseNameOf);
 
 // ---- Arcs of many turns --------------------------------------------------
 

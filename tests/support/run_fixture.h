@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ inline std::unique_ptr<RunState> MemoryRun(std::string_view bytes) {
   auto run = std::make_unique<RunState>();
   StartMemoryBytes(run->PlotFile, bytes);
   return run;
+}
+
+// A golden case's file name as a test's name: every byte that is not a
+// letter or a digit becomes "_" ("road.obx" is "road_obx").
+inline std::string CaseNameOf(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+  return name;
 }
 
 // Everything a sink has received, its buffer included.
