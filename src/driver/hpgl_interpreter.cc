@@ -6,8 +6,8 @@
 #include <string>
 
 #include "driver/hpgl_commands.h"
-#include "geometry/extents.h"
 #include "dxf/hpgl_dxf.h"
+#include "geometry/extents.h"
 
 namespace obxtodxf {
 namespace hpgl {

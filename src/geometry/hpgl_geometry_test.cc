@@ -682,12 +682,6 @@ TEST(HpglBulgeOf, TanOfAQuarterOfTheSweep) {
   EXPECT_TRUE(std::isnan(BulgeOf(Inf)));
 }
 
-}  // namespace
-}  // namespace obxtodxf
-
-namespace obxtodxf {
-namespace {
-
 // The box of a whole curve, for pass 1, against the curve sampled densely:
 // every sample inside, and the box no larger than the samples' (a sample
 // step of 1/20000 of the parameter lies within 1e-6 of each turning point

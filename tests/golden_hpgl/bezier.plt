@@ -6,7 +6,7 @@ about x = 50. BR0,4000,4000,4000,4000,0 from there, relative to the
 curve's start: the same arch from (100,0) to (200,0), in the same run, so one
 POLYLINE holds both. With the pen up, BZ moves to (8000,0) and draws nothing.
 A curve whose points all lie at the pen draws nothing. In polygon mode the
-points of BZ0,2000,2000,2000,2000,0 from (8000,0) join the polygon, and EP
+points of BR0,2000,2000,2000,2000,0 from (8000,0) join the polygon, and EP
 draws it closed: the arch from (200,0) to (250,0), its top (225,37.5), back
 along the x axis. Halving each curve until its control points lie within
 0.01 mm of the chord gives 128 chords an arch here.
