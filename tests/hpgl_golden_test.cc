@@ -326,8 +326,8 @@ TEST(HpglFiles, FailedRunKeepsTheEarlierDxf) {
   std::string console = RoadInMemory("chart.plt").Console;
   std::string beforePassTwo = console.substr(0, console.find("Pass 2"));
   ChildOptions options = HpglRun(folder, {"chart.plt"});
-  options.ConsoleBeforePassTwo = beforePassTwo;
-  options.BetweenPasses = [&] { fs::remove(folder / "chart.plt"); };
+  options.ConsoleBeforeHold = beforePassTwo;
+  options.WhileHeld = [&] { fs::remove(folder / "chart.plt"); };
   ChildResult result = RunChild(options);
   ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);

@@ -92,7 +92,10 @@ void ClosePlotFile(RunState& run) {
 }
 
 // Both passes, from the open files to the summary. A DXF written as a new
-// file (`output`) takes its name before the summary claims it complete.
+// file (`output`) takes its name as the run's last act, after the summary:
+// an interruption while the summary waits on a full console pipe ends the
+// run with the earlier DXF still in place, and from the rename on nothing
+// can end it with any status but 0.
 int RunPasses(RunState& run, OutputFile* output) {
   run.PlotFile.BeforeRead = BeforePlotRefill;
   run.PlotFile.BeforeReadContext = &run;
@@ -124,11 +127,16 @@ int RunPasses(RunState& run, OutputFile* output) {
   }
   WriteDxfEpilogue(run);
   ClosePlotFile(run);
-  if (!CloseSink(run.DxfFile) || (output && !ReplaceWithOutput(*output))) {
+  if (!CloseSink(run.DxfFile)) {
     SayAboutFile(run, "Error writing ", ".DXF");
     return ExitFileFailure;
   }
   WriteSummary(run);
+  if (output && !ReplaceWithOutput(*output)) {
+    Append(run.Console, LineEnd);
+    SayAboutFile(run, "Error writing ", ".DXF");
+    return ExitFileFailure;
+  }
   return ExitConverted;
 }
 

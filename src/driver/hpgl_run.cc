@@ -121,13 +121,18 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   WriteHpglEpilogue(run.DxfFile);
   if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
   run.PlotFile.Fd = -1;
-  if (!CloseSink(run.DxfFile) || (output && !ReplaceWithOutput(*output))) {
+  if (!CloseSink(run.DxfFile)) {
     SayProblem(run, "Error writing ", dxfName);
     return ExitFileFailure;
   }
   run.UnknownCount = 0;
   for (const auto& entry : plot->Unknown) run.UnknownCount += entry.second;
+  // The summary first, the rename as the last act, as in the .obx mode.
   WriteSummary(run, *plot);
+  if (output && !ReplaceWithOutput(*output)) {
+    SayProblem(run, "Error writing ", dxfName);
+    return ExitFileFailure;
+  }
   return ExitConverted;
 }
 

@@ -20,24 +20,24 @@ namespace {
 int InterruptStatus = 255;
 int FailureStatus = 1;
 
-// The new output files that an interruption must remove. The names belong to
-// their OutputFile; they are reached here without a lock, so that a signal
-// handler (on Windows, the console's handler thread) may read them at any
-// moment.
+// The new output files that an interruption must remove. They belong to
+// their runs; they are reached here without a lock, so that a signal handler
+// (on Windows, the console's handler thread) may read them at any moment, and
+// none of the fields it reads changes while the file is here.
 constexpr int PendingSlots = 256;  // one for each of the most threads a run may have
-std::atomic<const char*> PendingFiles[PendingSlots];
-static_assert(std::atomic<const char*>::is_always_lock_free);
+std::atomic<const OutputFile*> PendingFiles[PendingSlots];
+static_assert(std::atomic<const OutputFile*>::is_always_lock_free);
 
-void AddPending(const char* name) {
-  for (std::atomic<const char*>& slot : PendingFiles) {
-    const char* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, name)) return;
+void AddPending(const OutputFile* file) {
+  for (std::atomic<const OutputFile*>& slot : PendingFiles) {
+    const OutputFile* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, file)) return;
   }
 }
 
-void DropPending(const char* name) {
-  for (std::atomic<const char*>& slot : PendingFiles) {
-    const char* held = name;
+void DropPending(const OutputFile* file) {
+  for (std::atomic<const OutputFile*>& slot : PendingFiles) {
+    const OutputFile* held = file;
     slot.compare_exchange_strong(held, nullptr);
   }
 }
@@ -48,14 +48,22 @@ std::string FolderOf(const std::string& name, const char* separators) {
   return end == name.npos ? std::string() : name.substr(0, end + 1);
 }
 
-// A name in `folder` that nobody can foresee, made of 64 random bits. It
-// does not end in ".dxf", so that nothing takes an unfinished file for a
-// drawing.
-std::string NewNameIn(const std::string& folder, std::uint64_t random) {
-  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = folder + ".obxtodxf-";
-  for (int k = 0; k < 12; ++k, random /= 36) name += Letters[random % 36];
-  return name + ".tmp";
+// A name that nobody can foresee, made of 64 random bits. It does not end
+// in ".dxf", so that nothing takes an unfinished file for a drawing.
+constexpr std::string_view NewNameHead = ".obxtodxf-", NewNameTail = ".tmp";
+constexpr int NewNameLetters = 12;
+constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string NewLeafName(std::uint64_t random) {
+  std::string name(NewNameHead);
+  for (int k = 0; k < NewNameLetters; ++k, random /= 36) name += Letters[random % 36];
+  return name.append(NewNameTail);
+}
+
+// The last part of a name, after its folder.
+std::string LeafOf(const std::string& name, const char* separators) {
+  std::size_t end = name.find_last_of(separators);
+  return end == name.npos ? name : name.substr(end + 1);
 }
 
 // A name that another run has just taken is passed over.
@@ -81,6 +89,15 @@ constexpr std::size_t ThreadStackBytes = std::size_t(1) << 20;
 
 }  // namespace
 
+bool IsUnfinishedOutputName(std::string_view name) {
+  if (name.size() != NewNameHead.size() + NewNameLetters + NewNameTail.size() ||
+      !name.starts_with(NewNameHead) || !name.ends_with(NewNameTail)) {
+    return false;
+  }
+  std::string_view letters = name.substr(NewNameHead.size(), NewNameLetters);
+  return letters.find_first_not_of(Letters) == letters.npos;
+}
+
 void DeferEndingSignals() { SignalsDeferred.store(true); }
 
 int NotedEndingSignal() { return NotedSignal.load(std::memory_order_relaxed); }
@@ -97,15 +114,42 @@ int NotedEndingSignal() { return NotedSignal.load(std::memory_order_relaxed); }
 #include <bit>
 #include <climits>
 #include <csignal>
+#include <string>
 
 namespace obxtodxf {
 namespace {
 
+// A name as the wide calls take it: in the code page of the narrow ones (UTF-8
+// where the manifest gives it), and, where it is long enough to come near the
+// old limit of 260 characters, as the full path with the prefix that lifts it.
+std::wstring SystemName(const std::string& name) {
+  std::wstring wide;
+  int size = MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), nullptr, 0);
+  if (size > 0) {
+    wide.resize(std::size_t(size));
+    MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), wide.data(), size);
+  }
+  constexpr std::size_t ShortEnough = 200;  // with room for a new file's name beside it
+  if (wide.size() < ShortEnough || wide.starts_with(LR"(\\?\)")) return wide;
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return wide;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return wide;
+  full.resize(length);
+  if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);
+  return LR"(\\?\)" + full;
+}
+
 void RemovePendingFiles() {
-  for (std::atomic<const char*>& slot : PendingFiles) {
-    if (const char* name = slot.load()) DeleteFileA(name);
+  for (std::atomic<const OutputFile*>& slot : PendingFiles) {
+    if (const OutputFile* file = slot.load()) DeleteFileW(SystemName(file->NewName).c_str());
   }
 }
+
+// Set when a single run starts to give its new file the output's name: from
+// then on Ctrl-C no longer ends it.
+std::atomic<bool> Committing{false};
 
 // Windows ends the process a few seconds after a closed console window, a
 // logoff or a shutdown, or as soon as the handler returns.
@@ -113,6 +157,7 @@ constexpr DWORD CloseGraceMilliseconds = 4000;
 
 BOOL WINAPI EndOnInterrupt(DWORD event) {
   const bool interruption = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (Committing.load()) return interruption ? TRUE : FALSE;
   if (NoteSignal(SIGINT)) {
     if (interruption) return TRUE;
     // Threads still at work would make new files after those below were
@@ -167,8 +212,9 @@ bool SameFile(HANDLE a, HANDLE b) {
 }  // namespace
 
 int OpenPlotFile(const std::string& name) {
-  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = CreateFileW(SystemName(name).c_str(), GENERIC_READ, ShareAll, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   BY_HANDLE_FILE_INFORMATION info;
   // A device (CON, NUL, a COM port) is not a disk file; a directory does not
@@ -182,11 +228,12 @@ int OpenPlotFile(const std::string& name) {
 }
 
 int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
-  file = {name, ""};
+  file = OutputFile{};
+  file.Name = name;
   // An existing file is opened for writing first: one that may not be
   // written, or that is the plot file, is refused before anything is made.
-  HANDLE existing = CreateFileA(name.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE existing = CreateFileW(SystemName(name).c_str(), GENERIC_WRITE, ShareAll, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
     if (GetLastError() != ERROR_FILE_NOT_FOUND) return -1;
   } else if (GetFileType(existing) != FILE_TYPE_DISK) {
@@ -198,11 +245,12 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
   }
   const std::string folder = FolderOf(name, "/\\:");
   for (int attempt = 0; attempt < NewNameTries; ++attempt) {
-    file.NewName = NewNameIn(folder, RandomBits());
-    HANDLE made = CreateFileA(file.NewName.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.NewLeaf = NewLeafName(RandomBits());
+    file.NewName = folder + file.NewLeaf;
+    HANDLE made = CreateFileW(SystemName(file.NewName).c_str(), GENERIC_WRITE, ShareAll, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (made != INVALID_HANDLE_VALUE) {
-      AddPending(file.NewName.c_str());
+      AddPending(&file);
       int fd = AdoptHandle(made, _O_WRONLY);
       if (fd < 0) DiscardOutput(file);
       return fd;
@@ -210,24 +258,30 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
   file.NewName.clear();
+  file.NewLeaf.clear();
   return -1;
 }
 
 bool ReplaceWithOutput(OutputFile& file) {
   if (file.NewName.empty()) return true;
+  if (!SignalsDeferred.load()) Committing.store(true);
+  const std::wstring newName = SystemName(file.NewName);
   bool replaced =
-      MoveFileExA(file.NewName.c_str(), file.Name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  if (!replaced) DeleteFileA(file.NewName.c_str());
-  DropPending(file.NewName.c_str());
+      MoveFileExW(newName.c_str(), SystemName(file.Name).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!replaced) DeleteFileW(newName.c_str());
+  DropPending(&file);
   file.NewName.clear();
+  file.NewLeaf.clear();
+  if (!replaced) Committing.store(false);  // a run that did not commit may still be stopped
   return replaced;
 }
 
 void DiscardOutput(OutputFile& file) {
   if (file.NewName.empty()) return;
-  DeleteFileA(file.NewName.c_str());
-  DropPending(file.NewName.c_str());
+  DeleteFileW(SystemName(file.NewName).c_str());
+  DropPending(&file);
   file.NewName.clear();
+  file.NewLeaf.clear();
 }
 
 void EndByNotedSignal(int) {
@@ -301,6 +355,12 @@ int UsableProcessors() {
 bool IsTerminal(int fd) {
   DWORD mode;
   return GetConsoleMode(HandleOf(fd), &mode) != 0;
+}
+
+int TerminalColumns(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(HandleOf(fd), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
 void SleepMilliseconds(int milliseconds) { Sleep(DWORD(milliseconds)); }
@@ -392,6 +452,7 @@ void PrepareProcess(int interruptStatus, int failureStatus) {
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -403,19 +464,36 @@ namespace obxtodxf {
 namespace {
 
 void RemovePendingFiles() {
-  for (std::atomic<const char*>& slot : PendingFiles) {
-    if (const char* name = slot.load()) unlink(name);
+  for (std::atomic<const OutputFile*>& slot : PendingFiles) {
+    if (const OutputFile* file = slot.load()) unlinkat(file->Folder, file->NewLeaf.c_str(), 0);
   }
 }
 
-// The signals that end a run: the interruption ends it with its own status,
-// the others by the signal itself, so that the parent sees the real cause.
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
+// The signals that end a run: every one whose default action ends the
+// process, but those of a fault in the program itself (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which are left to the system and
+// its sanitizers, and SIGPIPE and SIGXFSZ, which fail the write instead. The
+// interruption ends it with its own status, the others by the signal itself,
+// so that the parent sees the real cause.
 sigset_t EndingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : EndingSignals) sigaddset(&set, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                     SIGVTALRM, SIGPROF}) {
+    sigaddset(&set, signal);
+  }
+#ifdef SIGPOLL
+  sigaddset(&set, SIGPOLL);
+#endif
+#ifdef SIGPWR
+  sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+#endif
   return set;
 }
 
@@ -446,19 +524,25 @@ void EndOnAllocationFailure() {
 }
 
 // Keeps the ending signals out while a new file and its place in
-// PendingFiles are made or undone together.
+// PendingFiles are made or undone together, and, once a single run has
+// committed, for the rest of the process.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t set = EndingSignalSet();
-    sigprocmask(SIG_BLOCK, &set, &before_);
+    pthread_sigmask(SIG_BLOCK, &set, &before_);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  ~SignalsHeld() {
+    if (!kept_) pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
+  void KeepForGood() { kept_ = true; }
+
  private:
   sigset_t before_;
+  bool kept_ = false;
 };
 
 std::uint64_t RandomBits() {
@@ -493,14 +577,32 @@ std::string EndOfLinks(std::string name) {
   return "";
 }
 
-// The new file gets the permission bits of the file it replaces, and its
-// owner and group as far as this user may give them (root all, a member of
-// the group that group); the owner is the one thing allowed to fail.
+// The new file gets the owner and group of the file it replaces, as far as
+// this user may give them (root all, a member of the group that group), and
+// then its permission bits; the owner is the one thing allowed to fail.
 bool TakeOverAttributes(int fd, const struct stat& replaced) {
   bool owned = fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
                fchown(fd, uid_t(-1), replaced.st_gid) == 0;
   (void)owned;
   return fchmod(fd, replaced.st_mode & 0777) == 0;
+}
+
+// The folder that holds `name`, for the calls that work in it; -1 when it
+// cannot be reached. It needs no permission to be read: only to be searched
+// and written, as a name in it does.
+int OpenFolderOf(const std::string& name) {
+  const std::string folder = FolderOf(name, "/");
+#ifdef O_PATH
+  constexpr int Flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+  constexpr int Flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+  return open(folder.empty() ? "." : folder.c_str(), Flags);
+}
+
+void CloseFolder(OutputFile& file) {
+  if (file.Folder >= 0) close(file.Folder);
+  file.Folder = -1;
 }
 
 }  // namespace
@@ -518,7 +620,8 @@ int OpenPlotFile(const std::string& name) {
 }
 
 int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
-  file = {name, ""};
+  file = OutputFile{};
+  file.Name = name;
   // An existing file is opened for writing first: one that may not be
   // written, or that is the plot file, is refused before anything is made.
   // O_NONBLOCK turns a FIFO that nobody reads into a failed open instead of a
@@ -540,18 +643,28 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
   // The new file goes beside the end of any links; that end must be the file
   // just opened, or a name that held nothing.
   file.Name = EndOfLinks(name);
+  if (file.Name.empty()) return -1;
+  file.Leaf = LeafOf(file.Name, "/");
+  file.Folder = OpenFolderOf(file.Name);
   struct stat target;
-  if (file.Name.empty() ||
-      (replacing && (stat(file.Name.c_str(), &target) != 0 || !SameFile(target, existing)))) {
+  if (file.Folder < 0 ||
+      (replacing && (fstatat(file.Folder, file.Leaf.c_str(), &target, 0) != 0 ||
+                     !SameFile(target, existing)))) {
+    CloseFolder(file);
     return -1;
   }
-  const std::string folder = FolderOf(file.Name, "/");
+  // Owner only until the owner, group and bits are the earlier file's, and
+  // never a bit more than those: a file that another user could open now
+  // would be theirs to read to its end, whatever its bits later.
+  const mode_t firstMode = replacing ? (existing.st_mode & 0600) : 0666;
   SignalsHeld held;
   for (int attempt = 0; attempt < NewNameTries; ++attempt) {
-    file.NewName = NewNameIn(folder, RandomBits());
-    int made = open(file.NewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    file.NewLeaf = NewLeafName(RandomBits());
+    int made =
+        openat(file.Folder, file.NewLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, firstMode);
     if (made >= 0) {
-      AddPending(file.NewName.c_str());
+      file.NewName = FolderOf(file.Name, "/") + file.NewLeaf;
+      AddPending(&file);
       if (replacing && !TakeOverAttributes(made, existing)) {
         close(made);
         DiscardOutput(file);
@@ -561,26 +674,34 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
     }
     if (errno != EEXIST) break;
   }
-  file.NewName.clear();
+  file.NewLeaf.clear();
+  CloseFolder(file);
   return -1;
 }
 
 bool ReplaceWithOutput(OutputFile& file) {
   if (file.NewName.empty()) return true;
   SignalsHeld held;
-  bool replaced = rename(file.NewName.c_str(), file.Name.c_str()) == 0;
-  if (!replaced) unlink(file.NewName.c_str());
-  DropPending(file.NewName.c_str());
+  bool replaced = renameat(file.Folder, file.NewLeaf.c_str(), file.Folder, file.Leaf.c_str()) == 0;
+  if (!replaced) unlinkat(file.Folder, file.NewLeaf.c_str(), 0);
+  DropPending(&file);
+  CloseFolder(file);
   file.NewName.clear();
+  file.NewLeaf.clear();
+  // The run has committed: a signal from now on would end it with a status
+  // that says the earlier file is kept, which it no longer is.
+  if (replaced && !SignalsDeferred.load()) held.KeepForGood();
   return replaced;
 }
 
 void DiscardOutput(OutputFile& file) {
   if (file.NewName.empty()) return;
   SignalsHeld held;
-  unlink(file.NewName.c_str());
-  DropPending(file.NewName.c_str());
+  unlinkat(file.Folder, file.NewLeaf.c_str(), 0);
+  DropPending(&file);
+  CloseFolder(file);
   file.NewName.clear();
+  file.NewLeaf.clear();
 }
 
 void EndByNotedSignal(int signal) { EndBySignal(signal); }
@@ -649,6 +770,11 @@ int UsableProcessors() {
 }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+int TerminalColumns(int fd) {
+  struct winsize size = {};
+  return ioctl(fd, TIOCGWINSZ, &size) == 0 ? int(size.ws_col) : 0;
+}
 
 void HoldOwnConsoleWindow() {}
 
@@ -738,9 +864,12 @@ void PrepareProcess(int interruptStatus, int failureStatus) {
   struct sigaction action = {};
   action.sa_handler = EndOnSignal;
   action.sa_mask = EndingSignalSet();
-  for (int signal : EndingSignals) {
+  for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction before;
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    if (sigismember(&action.sa_mask, signal) != 1 || sigaction(signal, nullptr, &before) != 0 ||
+        before.sa_handler == SIG_IGN) {
+      continue;
+    }
     sigaction(signal, &action, nullptr);
   }
 }

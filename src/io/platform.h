@@ -23,20 +23,37 @@ int OpenPlotFile(const std::string& name);
 struct OutputFile {
   std::string Name;     // what is replaced: the name, or the end of its symbolic links
   std::string NewName;  // the new file beside it; empty when written directly
+  // On POSIX the new file is made, renamed and removed in the folder this
+  // descriptor holds, by the last parts of Name and NewName, so that only
+  // those count against the limit of a path's length.
+  int Folder = -1;
+  std::string Leaf;     // Name's last part
+  std::string NewLeaf;  // NewName's last part
 };
 
 // Opens the output `name` for writing; -1, with nothing made or changed, when
 // it reaches the same file as `plotFd` (a symbolic or hard link), may not be
-// written, or no new file can be made beside it. The new file has the
-// permission bits of the file it is to replace.
+// written, or no new file can be made beside it. The new file is readable and
+// writable by its owner alone until it has the owner, group and permission
+// bits of the file it is to replace, so that nobody the earlier file kept out
+// can open it meanwhile; a new file without an earlier one gets those of any
+// new file.
 int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd);
 
 // Once its descriptor is closed, the new file takes the output's name; false
-// when it cannot, and the new file is removed.
+// when it cannot, and the new file is removed. This is where a single run
+// commits: from the moment the new file has the name, an ending signal
+// (Ctrl-C on Windows) no longer ends the process, which then ends with the
+// status of a complete run. In a run of many files (DeferEndingSignals) the
+// signals stay noted as before.
 bool ReplaceWithOutput(OutputFile& file);
 
 // Removes the new file, if any: the output's name keeps what it had.
 void DiscardOutput(OutputFile& file);
+
+// True for the name of a new output file (".obxtodxf-XXXXXXXXXXXX.tmp"), which
+// a run that was killed before it could remove it leaves behind.
+bool IsUnfinishedOutputName(std::string_view name);
 
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure.
 long ReadSome(int fd, unsigned char* into, std::size_t size);
@@ -129,6 +146,9 @@ int UsableProcessors();
 
 // True when the descriptor is a terminal (on Windows, a console).
 bool IsTerminal(int fd);
+// The columns of the terminal (on Windows, the console window) that the
+// descriptor writes to; 0 when that is not known.
+int TerminalColumns(int fd);
 
 // On Windows, where the console window was made for this process alone (it
 // was started from Explorer, a plot dropped onto it), says so and waits for

@@ -42,7 +42,8 @@ int OpenPlotFile(const std::string& name) { return WebOpenPlot(name.c_str()); }
 // Every DXF is new: it has no earlier file to keep, and it takes its name,
 // the download, only once ReplaceWithOutput says it is complete.
 int CreateOutputFile(OutputFile& file, const std::string& name, int) {
-  file = {name, name};
+  file = OutputFile{};
+  file.Name = file.NewName = name;
   int fd = WebCreateOutput(name.c_str());
   if (fd < 0) file.NewName.clear();
   return fd;
@@ -99,6 +100,9 @@ const char FolderSeparator = '/';
 
 int UsableProcessors() { return 1; }
 bool IsTerminal(int) { return false; }
+int TerminalColumns(int) { return 0; }
+// No run leaves a file behind here.
+bool IsUnfinishedOutputName(std::string_view) { return false; }
 void SleepMilliseconds(int) {}
 
 int StartThreads(Threads& threads, int, void (*work)(void*), void* context) {

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/conversion_run.h"
+#include "driver/hpgl_run.h"
 #include "hostile/run_invariants.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
@@ -133,11 +135,11 @@ TEST_P(PlotFileBetweenThePasses, RunEndsWithACompleteDxfOrAMessage) {
   const MemoryRunOutput before = ConvertInMemory(Plot);
   FileSnapshot changed;
   ChildOptions options = OptionsFor(folder, "PLOT");
-  options.BetweenPasses = [&] {
+  options.WhileHeld = [&] {
     c.Change(plotPath);
     changed = SnapshotOf(plotPath);
   };
-  options.ConsoleBeforePassTwo = ConsoleBeforePassTwo(before.Console);
+  options.ConsoleBeforeHold = ConsoleBeforePassTwo(before.Console);
   ChildResult run = RunChild(options);
   ASSERT_EQ(run.Failure, "");
   const std::string dxf = ReadBytes(folder / "PLOT.dxf");
@@ -276,11 +278,78 @@ const InterruptCase InterruptCases[] = {
     {"TerminatedInPassTwo", "Pass 2 .", SIGTERM, false, 128 + SIGTERM},
     {"HungUpInPassTwo", "Pass 2 .", SIGHUP, false, 128 + SIGHUP},
     {"QuitInPassTwo", "Pass 2 .", SIGQUIT, false, 128 + SIGQUIT},
+    // Every other signal whose default action ends a process: a limit of
+    // processor time, timers, and those a user or a job system may send.
+    {"CpuTimeLimitInPassTwo", "Pass 2 .", SIGXCPU, false, 128 + SIGXCPU},
+    {"AlarmInPassTwo", "Pass 2 .", SIGALRM, false, 128 + SIGALRM},
+    {"VirtualTimerInPassTwo", "Pass 2 .", SIGVTALRM, false, 128 + SIGVTALRM},
+    {"ProfilingTimerInPassOne", "Pass 1 .", SIGPROF, false, 128 + SIGPROF},
+    {"UserSignal1InPassTwo", "Pass 2 .", SIGUSR1, false, 128 + SIGUSR1},
+    {"UserSignal2InPassOne", "Pass 1 .", SIGUSR2, false, 128 + SIGUSR2},
+    {"PollInPassTwo", "Pass 2 .", SIGPOLL, false, 128 + SIGPOLL},
+    {"PowerFailureInPassTwo", "Pass 2 .", SIGPWR, false, 128 + SIGPWR},
+    {"StackFaultInPassTwo", "Pass 2 .", SIGSTKFLT, false, 128 + SIGSTKFLT},
+    {"FirstRealTimeSignalInPassTwo", "Pass 2 .", SIGRTMIN, false, 128 + SIGRTMIN},
+    {"LastRealTimeSignalInPassTwo", "Pass 2 .", SIGRTMAX, false, 128 + SIGRTMAX},
+    {"IgnoredUserSignal", "Pass 2 .", SIGUSR1, true, 0},
     {"IgnoredInterruption", "Pass 2 .", SIGINT, true, 0},
     {"IgnoredTermination", "Pass 2 .", SIGTERM, true, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(HostileFiles, Interruption, ::testing::ValuesIn(InterruptCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The summary waits on a console pipe that nobody reads, the DXF complete,
+// and the interruption comes then. Status 0 would say that the new DXF is in
+// place, any other that the earlier one is: the run commits by its rename,
+// after the summary, so here it ends as interrupted with the earlier DXF.
+struct HeldSummaryCase {
+  std::string_view Name;
+  bool Hpgl;
+  int Signal;
+  int Status;
+};
+
+void PrintTo(const HeldSummaryCase& c, std::ostream* out) { *out << c.Name; }
+
+class InterruptionAtTheSummary : public ::testing::TestWithParam<HeldSummaryCase> {};
+
+TEST_P(InterruptionAtTheSummary, KeepsTheEarlierDxf) {
+  const HeldSummaryCase& c = GetParam();
+  TempFolder folder;
+  const std::string plotName = c.Hpgl ? "chart.plt" : "chart.obx";
+  WriteBytes(folder / plotName, Plot);
+  const FileSnapshot earlier = KeepEarlierDxf(folder / "chart.dxf");
+  auto memory = MemoryRun(Plot);
+  if (c.Hpgl) {
+    ConvertHpglBytes(*memory, plotName, Plot, {});
+  } else {
+    ConvertBytes(*memory, "chart", Plot);
+  }
+  const std::string console = SinkText(memory->Console);
+  const std::size_t summary = console.find("\r\nLines");
+  ASSERT_NE(summary, console.npos) << Visible(console);
+  ChildOptions options = OptionsFor(folder, "chart");
+  if (c.Hpgl) options.Arguments = {"--hpgl", plotName};
+  options.ConsoleBeforeHold = console.substr(0, summary);
+  options.InterruptWhileHeld = true;
+  options.InterruptSignal = c.Signal;
+  ChildResult run = RunChild(options);
+  ASSERT_EQ(run.Failure, "");
+  EXPECT_EQ(run.Status, c.Status);
+  EXPECT_EQ(SnapshotOf(folder / "chart.dxf"), earlier) << "the earlier DXF stays";
+  EXPECT_EQ(Entries(folder.Path()), (Names{"chart.dxf", plotName}));
+}
+
+const HeldSummaryCase HeldSummaryCases[] = {
+    {"Interrupted", false, SIGINT, 255},
+    {"Terminated", false, SIGTERM, 128 + SIGTERM},
+    {"HpglInterrupted", true, SIGINT, 255},
+    {"HpglHungUp", true, SIGHUP, 128 + SIGHUP},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostileFiles, InterruptionAtTheSummary,
+                         ::testing::ValuesIn(HeldSummaryCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Two runs on the same name: the second starts while the first writes its

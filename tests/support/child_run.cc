@@ -89,11 +89,11 @@ bool WaitForFullPipe(int fd, int bytes, pid_t pid, ChildResult& result) {
     if (queued >= bytes) return true;
     if (Reap(pid, WNOHANG, result)) {
       result.Failure =
-          "the program ended before pass 2, with status " + std::to_string(result.Status);
+          "the program ended before it was held, with status " + std::to_string(result.Status);
       return false;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      result.Failure = "the program never reached pass 2";
+      result.Failure = "the program was never held";
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -167,7 +167,7 @@ ChildResult RunChild(const ChildOptions& options) {
   // A pipe of one page holds back the program at a known console write: the
   // filler leaves room for exactly the text before "Pass 2 ", and a write of
   // up to a page into a full pipe waits whole.
-  bool pausing = bool(options.BetweenPasses);
+  bool pausing = bool(options.WhileHeld) || options.InterruptWhileHeld;
   bool interrupting = !options.InterruptAfter.empty();
   bool calling = bool(options.Call);
   if ((pausing || interrupting || calling) && options.Output != ChildOutput::Captured) {
@@ -207,10 +207,10 @@ ChildResult RunChild(const ChildOptions& options) {
     capacity = fcntl(fds[1], F_SETPIPE_SZ, 4096);
   }
   if (result.Failure.empty() && pausing) {
-    if (capacity <= int(options.ConsoleBeforePassTwo.size())) {
-      result.Failure = "no pipe small enough to hold the program before pass 2";
+    if (capacity <= int(options.ConsoleBeforeHold.size())) {
+      result.Failure = "no pipe small enough to hold the program where asked";
     } else {
-      filler = std::size_t(capacity) - options.ConsoleBeforePassTwo.size();
+      filler = std::size_t(capacity) - options.ConsoleBeforeHold.size();
       if (!WriteAll(fds[1], std::string(filler, '#'))) result.Failure = "no filler";
     }
   }
@@ -239,12 +239,16 @@ ChildResult RunChild(const ChildOptions& options) {
       if (!probeResult.empty()) unlink(probeResult.c_str());
       return result;
     }
-    options.BetweenPasses();
+    if (options.WhileHeld) options.WhileHeld();
   }
   // The interruption goes out before the next read: from the text it waits
   // for to the signal, the program can write at most one page more into the
   // one-page pipe, so a long run is still under way when it comes.
   bool interrupted = false;
+  if (pausing && options.InterruptWhileHeld) {
+    kill(pid, options.InterruptSignal);
+    interrupted = true;
+  }
   bool called = false;
   const bool watching = bool(options.InterruptWhen);
   char buffer[1 << 16];

@@ -48,11 +48,14 @@ struct ChildOptions {
   bool WithoutRoot = false;
   // The options below watch the console, so they need ChildOutput::Captured.
   //
-  // Called while the child has finished pass 1 and waits to write "Pass 2 ",
-  // before it opens the plot file again. Needs the console text that comes
-  // before "Pass 2 " (that of a run in memory on the same bytes).
-  std::function<void()> BetweenPasses;
-  std::string ConsoleBeforePassTwo;
+  // The child is held in the console write that follows ConsoleBeforeHold
+  // (the text a run in memory on the same bytes writes before it): before
+  // "Pass 2 " it has finished pass 1 and not yet opened the plot file again;
+  // before the summary its DXF is complete. While it is held, WhileHeld is
+  // called, and then, with InterruptWhileHeld, InterruptSignal is sent.
+  std::function<void()> WhileHeld;
+  std::string ConsoleBeforeHold;
+  bool InterruptWhileHeld = false;
   // InterruptSignal goes to the child as soon as its console holds this text,
   // or as soon as InterruptWhen, asked every few milliseconds while the child
   // runs, returns true (that one works on any output).
