@@ -1,11 +1,13 @@
 // The program as a user meets it: arguments, files, links and exit statuses.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -273,6 +275,90 @@ TEST_P(DxfReplacement, NewDxfTakesThePlaceOfTheOld) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DxfReplacement, ::testing::ValuesIn(ReplaceCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Another user who opens the new file while it is written reads it to its
+// end through that descriptor, whatever bits it gets later: so until it has
+// the owner, group and bits of the file it replaces, it is open to its owner
+// alone, and never wider than the earlier file was to that owner.
+TEST(Files, NewDxfIsNeverMoreOpenThanTheOneItReplaces) {
+  for (mode_t mode : {0600, 0640, 0644, 0606, 0660, 0200}) {
+    SCOPED_TRACE("earlier DXF of mode " + std::to_string(mode));
+    if ((mode & 0400) == 0 && geteuid() != 0) continue;  // only root may read it back
+    TempFolder folder;
+    WriteBytes(folder / "chart.obx", Road);
+    WriteOld(folder / "chart.dxf", fs::perms(mode));
+    const std::string log = folder.Path() + ".owner-changes";
+    ChildOptions options = OptionsFor(folder, "chart");
+    options.Environment = {"LD_PRELOAD=" + OwnerChangeProbe(), "OBXTODXF_OWNER_CHANGE_LOG=" + log};
+    ChildResult result = RunChild(options);
+    ASSERT_EQ(result.Failure, "");
+    EXPECT_EQ(result.Status, 0);
+    const std::string seen = ReadBytes(log);
+    std::remove(log.c_str());
+    ASSERT_FALSE(seen.empty()) << "the owner was never changed";
+    const mode_t atOwnerChange = mode_t(std::stoul(seen, nullptr, 8));
+    EXPECT_EQ(atOwnerChange & ~(mode & 0600), 0u) << "bits " << std::oct << atOwnerChange;
+    EXPECT_EQ(fs::status(folder / "chart.dxf").permissions(), fs::perms(mode));
+    EXPECT_EQ(ReadBytes(folder / "chart.dxf"), RoadDxf());
+  }
+}
+
+// A DXF path just under the system's limit of 4096 bytes: the new file's
+// longer name beside it is made and renamed in its folder, so only the
+// names' own lengths count. The path is too long to be reached from the
+// test's own folder by name, so the test works in that folder's descriptor.
+TEST(Files, DxfPathNearTheLimitOfItsLength) {
+  TempFolder folder;
+  const int top = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  // "p.dxf" at the end of folders; the new file's name beside it has 26 bytes.
+  constexpr std::size_t Wanted = 4086;
+  const std::string leaf = "p";
+  std::vector<std::string> folders;
+  std::string path;
+  while (path.size() < Wanted - leaf.size() - 5) {
+    path += std::string(std::min<std::size_t>(250, Wanted - leaf.size() - 5 - path.size()), 'd');
+    ASSERT_EQ(mkdirat(top, path.c_str(), 0755), 0) << path.size();
+    folders.push_back(path);
+    path += "/";
+  }
+  path += leaf;
+  ASSERT_EQ(path.size() + 4, Wanted);
+  auto readAt = [top](const std::string& name) {
+    std::string bytes;
+    int fd = openat(top, name.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[4096];
+    for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, std::size_t(got));
+    }
+    if (fd >= 0) close(fd);
+    return bytes;
+  };
+  int plot = openat(top, (path + ".obx").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(plot, 0);
+  ASSERT_EQ(write(plot, Road.data(), Road.size()), ssize_t(Road.size()));
+  close(plot);
+
+  ChildResult result = RunChild(OptionsFor(folder, path));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 0) << Visible(result.Console.substr(0, 200));
+  EXPECT_EQ(readAt(path + ".dxf"), RoadDxf());
+  Names beside;
+  if (DIR* last = fdopendir(openat(top, folders.back().c_str(), O_RDONLY | O_DIRECTORY))) {
+    while (const dirent* entry = readdir(last)) beside.emplace_back(entry->d_name);
+    closedir(last);
+  }
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (Names{".", "..", "p.dxf", "p.obx"})) << "nothing left beside the DXF";
+
+  // Taken down from the bottom, as no call by name reaches the files.
+  unlinkat(top, (path + ".obx").c_str(), 0);
+  unlinkat(top, (path + ".dxf").c_str(), 0);
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    EXPECT_EQ(unlinkat(top, it->c_str(), AT_REMOVEDIR), 0);
+  }
+  close(top);
+}
 
 TEST(Files, DxfThatIsALoopOfLinks) {
   TempFolder folder;

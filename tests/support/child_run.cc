@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 // The child between fork and exec: only calls that are safe there. `outputFd`
 // becomes its standard output, unless it is to have none.
 [[noreturn]] void StartChild(const ChildOptions& options, int outputFd, const char* path,
-                             char* const* argv) {
+                             char* const* argv, char* const* envp) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // SIGINT must reach the program
@@ -62,7 +62,7 @@ using Clock = std::chrono::steady_clock;
       _exit(CannotPrepare);
     }
   }
-  execv(path, argv);
+  execve(path, argv, envp);
   _exit(CannotStart);
 }
 
@@ -155,6 +155,8 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
+std::string OwnerChangeProbe() { return OBXTODXF_OWNER_CHANGE_PROBE; }
+
 ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument) {
   ChildOptions options;
   options.Folder = folder.Path();
@@ -186,6 +188,11 @@ ChildResult RunChild(const ChildOptions& options) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> settings = options.Environment;
+  for (char** setting = environ; *setting != nullptr; ++setting) settings.emplace_back(*setting);
+  std::vector<char*> envp;
+  for (std::string& setting : settings) envp.push_back(setting.data());
+  envp.push_back(nullptr);
   const char* path = options.MeasuredAlone ? OBXTODXF_MEMORY_PROBE : OBXTODXF_BINARY;
 
   // The console pipe is made for every run: its end of file comes at the
@@ -219,7 +226,7 @@ ChildResult RunChild(const ChildOptions& options) {
     pid = fork();
     if (pid == 0) {
       StartChild(options, options.Output == ChildOutput::ClosedPipe ? brokenFds[1] : fds[1], path,
-                 argv.data());
+                 argv.data(), envp.data());
     }
     if (pid < 0) result.Failure = "no fork";
   }

@@ -43,6 +43,8 @@ struct ChildOptions {
   std::string Folder;                  // the child's working directory
   std::vector<std::string> Arguments;  // after the program's name; often the base name alone
   ChildOutput Output = ChildOutput::Captured;
+  // Settings added to the child's environment, as "NAME=value".
+  std::vector<std::string> Environment;
   // When started as root, the child runs as the user nobody, for whom file
   // permissions count.
   bool WithoutRoot = false;
@@ -83,6 +85,10 @@ struct ChildResult {
   long PeakKiB = 0;     // its peak resident memory: its own only when MeasuredAlone
   std::string Failure;  // what went wrong in running it, if anything
 };
+
+// The library that, preloaded into the program, logs a new file's
+// permission bits at each change of its owner (support/owner_change_probe.cc).
+std::string OwnerChangeProbe();
 
 // The options of a plain run in `folder` on the base name `argument`.
 ChildOptions OptionsFor(const TempFolder& folder, std::string_view argument);
