@@ -167,6 +167,36 @@ TEST(Tree, FolderThatCannotBeReadIsReportedAndPassed) {
   EXPECT_TRUE(ReadBytes(folder / "plots/zeta/road.dxf") == Golden("road.dxf"));
 }
 
+// A new DXF that a killed run (kill -9, a crash, a power loss) could not
+// remove is named in the report and counted, in both modes, and left where
+// it is: another run may still be writing it.
+TEST(Tree, UnfinishedDxfOfAKilledRunIsReportedAndKept) {
+  for (bool hpgl : {false, true}) {
+    SCOPED_TRACE(hpgl ? "--hpgl" : ".obx");
+    TempFolder folder;
+    fs::create_directories(folder / "plots/sub");
+    WriteBytes(folder / (hpgl ? "plots/road.plt" : "plots/road.obx"), Golden("road.obx"));
+    const std::vector<std::string> left = {"plots/.obxtodxf-0123456789ab.tmp",
+                                           "plots/sub/.obxtodxf-zzzzzzzzzzzz.tmp"};
+    for (const std::string& name : left) WriteBytes(folder / name, "half a drawing");
+    // Not a name the program makes: a file of the user's.
+    WriteBytes(folder / "plots/.obxtodxf-mine.tmp", "mine");
+    std::vector<std::string> arguments = {"plots"};
+    if (hpgl) arguments.insert(arguments.begin(), "--hpgl");
+    ChildResult result = RunChild(TreeOptions(folder, arguments));
+    ASSERT_EQ(result.Failure, "");
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Console,
+              "plots/.obxtodxf-0123456789ab.tmp: an unfinished DXF of an interrupted run: "
+              "delete it\r\n"
+              "plots/sub/.obxtodxf-zzzzzzzzzzzz.tmp: an unfinished DXF of an interrupted run: "
+              "delete it\r\n"
+              "converted 1 of 1 plot file; 0 failed; 2 unfinished DXFs of interrupted runs\r\n");
+    for (const std::string& name : left) EXPECT_EQ(ReadBytes(folder / name), "half a drawing");
+    EXPECT_TRUE(fs::exists(folder / "plots/road.dxf"));
+  }
+}
+
 // --tree --hpgl: the plot files of other programs by their endings in any
 // case, each DXF the bytes of `obxtodxf --hpgl` on it, a failure and the
 // unknown commands reported, .obx and other files left alone.

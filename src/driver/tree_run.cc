@@ -86,6 +86,7 @@ struct WalkItem {
   std::uint64_t Size = 0;
   bool UnreadableFolder = false;
   std::string SameDxfAs;  // an HP-GL file left alone: the one before it has its DXF's name
+  bool Unfinished = false;  // a new DXF that a killed run left (".obxtodxf-*.tmp")
 };
 
 struct Walk {
@@ -94,6 +95,16 @@ struct Walk {
   bool Hpgl = false;                 // the walk looks for HP-GL plot files
   std::int64_t OtherCase = 0;        // files named *.OBX in another case, left alone
 };
+
+// What the walk lists of a folder's files: the plot files it converts, and
+// the new files that runs killed before they could remove them left behind,
+// which it reports (and never deletes: another run may be writing one).
+bool WantedObx(std::string_view name) {
+  return HasPlotEnding(name) || IsUnfinishedOutputName(name);
+}
+bool WantedHpgl(std::string_view name) {
+  return HasHpglEnding(name) || IsUnfinishedOutputName(name);
+}
 
 std::string Joined(const std::string& folder, const std::string& name) {
   if (!folder.empty() && (folder.back() == FolderSeparator || folder.back() == '/')) {
@@ -118,8 +129,8 @@ void WalkFolder(Walk& walk, const std::string& top) {
   auto enter = [&](std::string path) {
     OpenFolder folder{std::move(path), {}, 0, {}};
     FolderIdentity identity;
-    if (!ListFolder(folder.Path, identity, folder.Entries, walk.Hpgl ? HasHpglEnding : nullptr)) {
-      walk.Items.push_back({std::move(folder.Path), 0, true, {}});
+    if (!ListFolder(folder.Path, identity, folder.Entries, walk.Hpgl ? WantedHpgl : WantedObx)) {
+      walk.Items.push_back({std::move(folder.Path), 0, true, {}, false});
       return;
     }
     if (!walk.Entered.insert(identity).second) return;
@@ -138,6 +149,8 @@ void WalkFolder(Walk& walk, const std::string& top) {
     std::string path = Joined(folder.Path, entry.Name);
     if (entry.IsFolder) {
       enter(std::move(path));
+    } else if (IsUnfinishedOutputName(entry.Name)) {
+      walk.Items.push_back({std::move(path), 0, false, {}, true});
     } else if (walk.Hpgl) {
       // On Windows names differ in more than their case, as its files do.
       std::string dxf = DefaultDxfName(entry.Name);
@@ -145,9 +158,9 @@ void WalkFolder(Walk& walk, const std::string& top) {
         for (char& c : dxf) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
       }
       auto [taken, isNew] = folder.DxfNames.try_emplace(std::move(dxf), path);
-      walk.Items.push_back({std::move(path), entry.Size, false, isNew ? "" : taken->second});
+      walk.Items.push_back({std::move(path), entry.Size, false, isNew ? "" : taken->second, false});
     } else if (IsPlotFileName(entry.Name)) {
-      walk.Items.push_back({std::move(path), entry.Size, false, {}});
+      walk.Items.push_back({std::move(path), entry.Size, false, {}, false});
     } else {
       ++walk.OtherCase;
     }
@@ -207,26 +220,45 @@ void ConvertFiles(void* context) {
 constexpr double MB = 1e6;
 
 // "1234 of 3000 files, 98.1 of 384.0 MB, 95.3 MB/s, 3 s left", after a
-// carriage return, padded over a longer line before it.
+// carriage return, padded over a longer line before it. On a terminal
+// narrower than that it is shortened ("1234 of 3000 files, 3 s left", then
+// "1234/3000, 3 s left", then cut), so that it never wraps: a wrapped line
+// would stay on the screen at every update.
 void ShowProgress(TextSink& console, const TreeWork& work, std::uint64_t totalBytes,
                   double seconds, std::size_t& shown) {
   // Each file is read twice; one that grew while it was read counts no more
   // than the total.
   const double done = std::min(double(work.BytesRead.load()) / 2, double(totalBytes));
-  std::string line = "\r";
-  line.append(std::to_string(work.FilesDone.load())).append(" of ");
-  line.append(std::to_string(work.Plots.size())).append(" files, ");
-  line.append(RealText(done / MB, 0, 1)).append(" of ");
-  line.append(RealText(double(totalBytes) / MB, 0, 1)).append(" MB");
+  const std::string filesDone = std::to_string(work.FilesDone.load());
+  const std::string files = std::to_string(work.Plots.size());
+  const std::string bytes = ", " + RealText(done / MB, 0, 1) + " of " +
+                            RealText(double(totalBytes) / MB, 0, 1) + " MB";
+  std::string rate, left;
   if (seconds > 0 && done > 0) {
-    const double rate = done / seconds;
-    line.append(", ").append(RealText(rate / MB, 0, 1)).append(" MB/s, ");
-    line.append(std::to_string(std::int64_t((double(totalBytes) - done) / rate + 0.5)));
-    line.append(" s left");
+    const double perSecond = done / seconds;
+    rate = ", " + RealText(perSecond / MB, 0, 1) + " MB/s";
+    left = ", " + std::to_string(std::int64_t((double(totalBytes) - done) / perSecond + 0.5)) +
+           " s left";
   }
+  const std::string forms[] = {
+      filesDone + " of " + files + " files" + bytes + rate + left,
+      filesDone + " of " + files + " files" + left,
+      filesDone + "/" + files + left,
+  };
+  // The last column is left free: a terminal that wraps at it would move
+  // the cursor to the next line.
+  const int columns = TerminalColumns(console.Fd);
+  const std::size_t room = columns > 1 ? std::size_t(columns - 1) : std::string::npos;
+  std::string line = forms[0];
+  for (const std::string& form : forms) {
+    line = form;
+    if (line.size() <= room) break;
+  }
+  if (line.size() > room) line.resize(room);
   const std::size_t length = line.size();
-  if (length < shown) line.append(shown - length, ' ');
+  if (length < shown) line.append(std::min(shown, room) - length, ' ');
   shown = length;
+  Append(console, "\r");
   Append(console, line);
   FlushSink(console);
 }
@@ -280,13 +312,16 @@ std::string Counted(std::int64_t count, std::string_view one, std::string_view m
 // that holds unknown commands, in the order of the walk, and the summary.
 // Returns whether anything failed.
 bool Report(TextSink& console, const Walk& walk, const TreeWork& work, bool interrupted) {
-  std::int64_t converted = 0, failed = 0, unknown = 0, unreadable = 0;
+  std::int64_t converted = 0, failed = 0, unknown = 0, unreadable = 0, unfinished = 0;
   for (std::size_t k = 0; k < walk.Items.size(); ++k) {
     const WalkItem& item = walk.Items[k];
     const FileResult& result = work.Results[k];
     if (item.UnreadableFolder) {
       ++unreadable;
       Say(console, item.Path + ": Error reading the folder");
+    } else if (item.Unfinished) {
+      ++unfinished;
+      Say(console, item.Path + ": an unfinished DXF of an interrupted run: delete it");
     } else if (!item.SameDxfAs.empty()) {
       ++failed;
       Say(console, item.Path + ": not converted: its DXF file would be that of " + item.SameDxfAs);
@@ -315,6 +350,9 @@ bool Report(TextSink& console, const Walk& walk, const TreeWork& work, bool inte
   summary += "; " + std::to_string(failed) + " failed";
   if (unknown != 0) summary += "; " + std::to_string(unknown) + " with unknown commands";
   if (unreadable != 0) summary += "; " + Counted(unreadable, "folder", "folders") + " not read";
+  if (unfinished != 0) {
+    summary += "; " + Counted(unfinished, "unfinished DXF", "unfinished DXFs") + " of interrupted runs";
+  }
   Say(console, summary);
   FlushSink(console);
   return failed != 0 || unreadable != 0;
@@ -342,7 +380,8 @@ int TreeRun(TextSink& console, std::span<const std::string_view> arguments) {
   work->Results.resize(walk.Items.size());
   std::uint64_t totalBytes = 0;
   for (std::size_t k = 0; k < walk.Items.size(); ++k) {
-    if (walk.Items[k].UnreadableFolder || !walk.Items[k].SameDxfAs.empty()) continue;
+    const WalkItem& item = walk.Items[k];
+    if (item.UnreadableFolder || !item.SameDxfAs.empty() || item.Unfinished) continue;
     work->Plots.push_back(k);
     totalBytes += walk.Items[k].Size;
   }
