@@ -191,7 +191,7 @@ TEST(Tree, UnfinishedDxfOfAKilledRunIsReportedAndKept) {
               "delete it\r\n"
               "plots/sub/.obxtodxf-zzzzzzzzzzzz.tmp: an unfinished DXF of an interrupted run: "
               "delete it\r\n"
-              "converted 1 of 1 plot file; 0 failed; 2 unfinished DXFs of interrupted runs\r\n");
+              "converted 1 of 1 plot file; 0 failed; 2 unfinished DXFs left behind\r\n");
     for (const std::string& name : left) EXPECT_EQ(ReadBytes(folder / name), "half a drawing");
     EXPECT_TRUE(fs::exists(folder / "plots/road.dxf"));
   }

@@ -351,7 +351,7 @@ bool Report(TextSink& console, const Walk& walk, const TreeWork& work, bool inte
   if (unknown != 0) summary += "; " + std::to_string(unknown) + " with unknown commands";
   if (unreadable != 0) summary += "; " + Counted(unreadable, "folder", "folders") + " not read";
   if (unfinished != 0) {
-    summary += "; " + Counted(unfinished, "unfinished DXF", "unfinished DXFs") + " of interrupted runs";
+    summary += "; " + Counted(unfinished, "unfinished DXF", "unfinished DXFs") + " left behind";
   }
   Say(console, summary);
   FlushSink(console);

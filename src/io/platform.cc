@@ -60,12 +60,6 @@ std::string NewLeafName(std::uint64_t random) {
   return name.append(NewNameTail);
 }
 
-// The last part of a name, after its folder.
-std::string LeafOf(const std::string& name, const char* separators) {
-  std::size_t end = name.find_last_of(separators);
-  return end == name.npos ? name : name.substr(end + 1);
-}
-
 // A name that another run has just taken is passed over.
 constexpr int NewNameTries = 100;
 
@@ -587,6 +581,12 @@ bool TakeOverAttributes(int fd, const struct stat& replaced) {
   return fchmod(fd, replaced.st_mode & 0777) == 0;
 }
 
+// The last part of a name, after its folder.
+std::string LeafOf(const std::string& name) {
+  std::size_t end = name.find_last_of('/');
+  return end == name.npos ? name : name.substr(end + 1);
+}
+
 // The folder that holds `name`, for the calls that work in it; -1 when it
 // cannot be reached. It needs no permission to be read: only to be searched
 // and written, as a name in it does.
@@ -644,7 +644,7 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
   // just opened, or a name that held nothing.
   file.Name = EndOfLinks(name);
   if (file.Name.empty()) return -1;
-  file.Leaf = LeafOf(file.Name, "/");
+  file.Leaf = LeafOf(file.Name);
   file.Folder = OpenFolderOf(file.Name);
   struct stat target;
   if (file.Folder < 0 ||
