@@ -112,7 +112,8 @@ function RemoveDiskFiles(names) {
 let HoldInMemory = 256e6;
 const DxfPerPlotByte = 7;
 const CanSave = typeof window.showSaveFilePicker === "function";
-const MB = (bytes) => `${Math.round(bytes / 1e6)} MB`;
+const MB = (bytes) => (bytes < 1e6 ? `${Number((bytes / 1e3).toPrecision(3))} kB` :
+                                     `${Number((bytes / 1e6).toPrecision(3))} MB`);
 
 const $ = (id) => document.getElementById(id);
 
@@ -157,9 +158,10 @@ function PlotItem(file, path) {
   if (!HpglEnding.test(file.name)) return null;
   // As the program names it: the ending replaced by ".dxf", or ".dxf" added
   // to a name that is nothing but an ending.
-  const dxfName = (file.name.replace(HpglEnding, "") || file.name) + ".dxf";
-  return { convert: "ConvertHpglPlot", runName: file.name, dxfName,
-           zipName: path.slice(0, path.lastIndexOf("/") + 1) + dxfName };
+  const named = (name) => (name.replace(HpglEnding, "") || name) + ".dxf";
+  const folder = path.slice(0, path.lastIndexOf("/") + 1);
+  return { convert: "ConvertHpglPlot", runName: file.name, dxfName: named(file.name),
+           zipName: folder + named(path.slice(folder.length)) };
 }
 
 function AddFiles(entries) {
@@ -222,7 +224,7 @@ function Convert(item) {
     if (!onDisk && !item.saveTo && DxfPerPlotByte * item.file.size > HoldInMemory) {
       --running;
       Hold(item, `not converted: this plot (${MB(item.file.size)}) makes a DXF of about ` +
-                 `${MB(DxfPerPlotByte * item.file.size)}, and`);
+                 `${MB(DxfPerPlotByte * item.file.size)}, and ${HoldPhrase()}.`);
       StartWaiting();
       return;
     }
@@ -230,21 +232,24 @@ function Convert(item) {
   });
 }
 
+function HoldPhrase() {
+  const where = location.protocol === "file:" ? "opened from the disk, " : "";
+  return `${where}the page holds a DXF of at most ${MB(HoldInMemory)} in the browser's memory`;
+}
+
 // A plot whose DXF is more than the page holds in memory: written into a
 // file the person chooses, where the browser can, or not converted.
 function Hold(item, why) {
   item.statusText.classList.add("failed");
-  const where = location.protocol === "file:" ? "opened from the disk, " : "";
-  const limit = `${where}the page holds a DXF of at most ${MB(HoldInMemory)} in the browser's memory`;
   if (CanSave) {
     item.awaiting = true;
-    item.statusText.textContent = `${why} ${limit}. It can be written straight into a file you choose.`;
+    item.statusText.textContent = `${why} It can be written straight into a file you choose.`;
     const save = Element("button", { type: "button" }, `Save ${item.dxfName} as...`);
     save.addEventListener("click", () => ChooseFile(item));
     item.actions.replaceChildren(save);
   } else {
     item.status = -1;
-    item.statusText.textContent = `${why} ${limit}. Convert it with the obxtodxf program, or open ` +
+    item.statusText.textContent = `${why} Convert it with the obxtodxf program, or open ` +
                                   "this page from a web host.";
   }
   UpdateButtons();
@@ -367,7 +372,7 @@ function Finish(item, message) {
   } else if (message.tooLarge) {
     item.status = null;
     item.dxf = item.preview = null;
-    Hold(item, `stopped: its DXF passed ${MB(HoldInMemory)}, and`);
+    Hold(item, `stopped: ${HoldPhrase()}, and its DXF grew past that.`);
   } else {
     const said = [LastLine(item.consoleText), message.error].filter(Boolean).join("; ");
     item.statusText.textContent = `failed${said ? `: ${said}` : ""}` +
