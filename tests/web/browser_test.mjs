@@ -353,7 +353,7 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
       fail(`hostile names: ${zipName} (of ${JSON.stringify(where)}) differs`);
     }
   }
-  console.log(`hostile names: ${got.length} ZIP entries, ${got.length === want.length ? "as they should be" : "not as they should be"}`);
+  console.log(`hostile names: ${got.length} ZIP entries compared`);
   await names.close();
 }
 
@@ -613,14 +613,16 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   fail(`from a web host: ${onDiskBefore} DXF files on the disk for ${fromHost.results.length} runs, ${onDiskAfter} once cleared`);
 }
 
-// Two tabs: an older one, open for two days (its clock set back), holds its
-// DXF on the disk; a folder that a closed tab left behind lies there too. A
+// Two tabs: an older one, open for two days (the clock set back while it
+// starts; the clock is the browser context's, so it is set right again
+// before the newer tab starts), holds its DXF on the disk; a folder that a
+// closed tab left behind lies there too. A
 // newer tab that starts must remove the folder left behind and keep the
 // older tab's files: its DXF must still download, byte for byte.
 {
   const older = await context.newPage();
   older.on("pageerror", (error) => fail(`the older tab threw: ${error.message}`));
-  await older.clock.setFixedTime(Date.now() - 2 * 86400000);
+  await context.clock.setFixedTime(Date.now() - 2 * 86400000);
   await older.goto(hosted);
   await older.setInputFiles("#file-input", [options.example]);
   await Settled(older, 1);
@@ -630,6 +632,7 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
     const left = await top.getDirectoryHandle(`tab-${Date.now() - 86400000}-left`, { create: true });
     await left.getFileHandle("0.dxf", { create: true });
   });
+  await context.clock.setFixedTime(Date.now());
   const newer = await context.newPage();
   newer.on("pageerror", (error) => fail(`the newer tab threw: ${error.message}`));
   await newer.goto(hosted);
@@ -654,7 +657,7 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   if (!fs.existsSync(olderPath) || !fs.readFileSync(olderPath).equals(expected(exampleName, "dxf"))) {
     fail("two tabs: the older tab's DXF differs once the newer started");
   }
-  console.log(`two tabs: the older tab's ${JSON.stringify(listing[olderFolder])} kept, ${Object.keys(listing).length} tab folders on the disk`);
+  console.log(`two tabs: ${olderFolder}: the older tab's ${JSON.stringify(listing[olderFolder])} kept, ${Object.keys(listing).length} tab folders on the disk`);
   await newer.close();
   await older.close();
 }
