@@ -264,6 +264,7 @@ async function ChooseFile(item) {
   } catch (failure) {
     return;  // not chosen: the button stays
   }
+  if (!Items.includes(item)) return;  // the list was cleared meanwhile
   try {
     writable = await handle.createWritable();
   } catch (failure) {
