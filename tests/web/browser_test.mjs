@@ -12,20 +12,33 @@
 // - a folder chosen whole gives its plot files (".obx" and the HP-GL
 //   endings, in any case) under their folders in the ZIP, and leaves other
 //   files alone;
+// - every name in every ZIP is a safe relative path, and hostile folder and
+//   file names (backslashes, "..", control characters, drive letters) give
+//   the names they should, each once;
+// - a plot whose DXF would be more than the page holds in memory from the
+//   disk converts nothing until a file is chosen for it, is then written
+//   there whole (through a stand-in for the save picker, which a headless
+//   browser cannot show), and is refused plainly where the browser has no
+//   save picker; a run whose DXF passes that all the same is stopped; a
+//   failed run's row says the console's last line;
 // - Tab reaches the file inputs first, and the preview zooms and fits with
 //   its keys;
 // - a screenshot of the example's preview shows its lines in their layers'
 //   colours, and none of PEN1's once PEN1 is switched off;
 // - the page asked for nothing but its own file, blobs and data;
 // and all of it once more, the page then from a web host on this machine's
-// own address, where the DXF files must go to the browser's disk.
+// own address, where the DXF files must go to the browser's disk, and where
+// a tab that starts must leave an older live tab's files alone (however
+// old) and remove those of a tab that is gone.
 //
 //   node browser_test.mjs --page PAGE.html --cases DIR --example FILE.obx
-//       --expected DIR --out DIR --modules NODE_MODULES --chromium PATH
+//       --expected DIR --large DIR --out DIR --modules NODE_MODULES --chromium PATH
 //
 // DIR/NAME.obx is converted as NAME, DIR/NAME.plt (or another HP-GL ending)
 // as `obxtodxf --hpgl NAME.plt`; --expected holds NAME.dxf, NAME.console and
-// NAME.exit of the native program. Ends with 77 where Chromium cannot
+// NAME.exit of the native program. --large holds big.plt, an HP-GL plot
+// padded with zero bytes (sparse) past what the page holds in memory, with
+// big.dxf and big.console of the native program, and gone.obx, as large. Ends with 77 where Chromium cannot
 // start, 1 on any difference.
 
 import { createRequire } from "node:module";
@@ -116,6 +129,31 @@ function PreviewWant(dxf) {
   return want;
 }
 
+// Whether every name in a ZIP is a relative path that any unzipper writes
+// inside its folder: no "", "." or ".." part, no leading "/", no backslash,
+// no drive letter, no control character.
+function CheckZipNames(where, entries) {
+  for (const name of Object.keys(entries)) {
+    const parts = name.split("/");
+    if (parts.some((part) => part === "" || part === "." || part === "..") || /[\\\x00-\x1f\x7f-\x9f]/.test(name) ||
+        /^[A-Za-z]:/.test(name)) {
+      fail(`${where}: the ZIP holds the unsafe name ${JSON.stringify(name)}`);
+    }
+  }
+}
+
+// Waits until a page has run every plot file it was given, the `count`th at last.
+const Settled = (page, count) => page.waitForFunction((n) => window.ObxtodxfPage.results().length === n &&
+  window.ObxtodxfPage.pending() === 0, count, { timeout: 60000, polling: 100 });
+const ResultsOf = (page) => page.evaluate(() => Promise.all(window.ObxtodxfPage.results().map(async (result) => (
+  { ...result, console: await result.console.text(), preview: null }))));
+async function ZipOf(page, file) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#zip-button")]);
+  await download.saveAs(path.join(options.out, file));
+  return fflate.unzipSync(new Uint8Array(fs.readFileSync(path.join(options.out, file))));
+}
+const LastLine = (text) => text.split(/\r?\n|\r/).map((line) => line.trim()).filter(Boolean).at(-1) || "";
+
 // Puts every case, then the example, into the page's file input, waits for
 // the runs, and compares each exit status, console and DXF (from the ZIP of
 // all, which it downloads) with the native program's. `where` names the
@@ -162,6 +200,7 @@ async function ConvertAll(page, where, onDisk) {
   const zipPath = path.join(options.out, `all-${onDisk ? "hosted" : "file"}.zip`);
   await zipDownload.saveAs(zipPath);
   const entries = fflate.unzipSync(new Uint8Array(fs.readFileSync(zipPath)));
+  CheckZipNames(where, entries);
   let compared = 0;
   const differing = [];
   zipNames.forEach((zipName, k) => {
@@ -239,6 +278,7 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   const zipPath = path.join(options.out, "folder.zip");
   await download.saveAs(zipPath);
   const entries = fflate.unzipSync(new Uint8Array(fs.readFileSync(zipPath)));
+  CheckZipNames("a chosen folder", entries);
   const want = placed.map(([name, where]) => [name, "tree/" + where.replace(PlotEnding, ".dxf")]);
   const names = Object.keys(entries).sort();
   if (JSON.stringify(names) !== JSON.stringify(want.map(([, zipName]) => zipName).sort())) {
@@ -252,6 +292,185 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   await page.click("#clear-button");
   await page.setInputFiles("#file-input", [options.example]);
   await page.waitForFunction(() => window.ObxtodxfPage.pending() === 0 && window.ObxtodxfPage.results().length === 1);
+}
+
+// Hostile names: a folder chosen whole (named "C:", as a folder may be on
+// Linux) whose folders and files are named with backslashes, "..", dots
+// alone and control characters; a file chosen alone named with backslashes;
+// files dropped whose names hold "/" (as a File made in a page may). Every
+// ZIP entry must be safe, keep what it can of the name, and be unique; and
+// each must hold its plot's DXF.
+{
+  const obx = `${exampleName}.obx`;
+  const hpgl = cases.find((name) => name.startsWith("hpgl-") && !/^hpgl-(arcs-\d|generated-|polygon-)/.test(name));
+  const plotOf = { [obx]: options.example, [hpgl]: path.join(options.cases, hpgl) };
+  const folderCases = [
+    // [where, under the chosen folder "C:"; the plot; the ZIP entry]
+    ["fold/sub/..\\..\\..\\y.obx", obx, "C_/fold/sub/y.dxf"],
+    ["fold/sub/y.obx", obx, "C_/fold/sub/y (2).dxf"],
+    ["..\\up/z.obx", obx, "C_/up/z.dxf"],
+    ["tab\tfold/a.obx", obx, "C_/tab_fold/a.dxf"],
+    [".../b.obx", obx, "C_/b.dxf"],
+    ["line\nbreak.obx", obx, "C_/line_break.dxf"],
+    ["D:\\q.plt", hpgl, "C_/D_/q.dxf"],
+  ];
+  const alone = ["..\\..\\w.obx", obx, ".._.._w.dxf"];
+  const dropped = [
+    ["../../v.obx", obx, "v.dxf"],
+    ["./v.obx", obx, "v (2).dxf"],
+    ["/abs/u.obx", obx, "abs/u.dxf"],
+    ["c:t\x7f.obx", obx, "c_t_.dxf"],
+    ["E:\\..\\s.plt", hpgl, "E__.._s.dxf"],
+  ];
+  const top = path.join(options.out, "hostile");
+  fs.rmSync(top, { recursive: true, force: true });
+  for (const [where, plot] of folderCases) {
+    fs.mkdirSync(path.dirname(path.join(top, "C:", where)), { recursive: true });
+    fs.copyFileSync(plotOf[plot], path.join(top, "C:", where));
+  }
+  fs.copyFileSync(plotOf[alone[1]], path.join(top, alone[0]));
+  const names = await context.newPage();
+  names.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
+  await names.goto("file://" + path.resolve(options.page));
+  await names.setInputFiles("#folder-input", path.join(top, "C:"));
+  await Settled(names, folderCases.length);
+  await names.setInputFiles("#file-input", [path.join(top, alone[0])]);
+  await Settled(names, folderCases.length + 1);
+  await names.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const [name, data] of files) transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+    document.getElementById("drop-zone").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, dropped.map(([name, plot]) => [name, fs.readFileSync(plotOf[plot]).toString("base64")]));
+  const all = [...folderCases, alone, ...dropped];
+  await Settled(names, all.length);
+  const entries = await ZipOf(names, "hostile.zip");
+  CheckZipNames("hostile names", entries);
+  const got = Object.keys(entries).sort();
+  const want = all.map(([, , zipName]) => zipName).sort();
+  if (JSON.stringify(got) !== JSON.stringify(want)) fail(`hostile names: the ZIP holds ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+  for (const [where, plot, zipName] of all) {
+    if (entries[zipName] && !Buffer.from(entries[zipName]).equals(expected(NameOf(plot), "dxf"))) {
+      fail(`hostile names: ${zipName} (of ${JSON.stringify(where)}) differs`);
+    }
+  }
+  console.log(`hostile names: ${got.length} ZIP entries compared`);
+  await names.close();
+}
+
+// Plots whose DXF is more than the page holds in memory from the disk: the
+// sparse big.plt (40 MB, of which 2 MB are drawing) and gone.obx. The page
+// says beforehand what it holds; such a plot waits for a file to be chosen
+// and reads nothing meanwhile, the others convert and go into the ZIP. The
+// save picker cannot be shown headless: a stand-in gives the page a file
+// that keeps what is written, so that what the page streams into it can be
+// compared with the native DXF. gone.obx changes on the disk before its file
+// is chosen, and cannot be read then: its row must say the console's last
+// line, and its file must be given up (aborted), not closed.
+const big = path.join(options.large, "big.plt");
+const gone = path.join(options.large, "gone.obx");
+const bigWant = (type) => fs.readFileSync(path.join(options.large, `big.${type}`));
+const limitNote = (text) => /up to 256 MB: a DXF is about 7 times its plot file, so a plot file of more than 36\.6 MB is /.test(text);
+{
+  const large = await context.newPage();
+  large.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
+  await large.goto("file://" + path.resolve(options.page));
+  await large.waitForFunction(() => !document.getElementById("memory-note").hidden);
+  const note = await large.locator("#memory-note").textContent();
+  if (!limitNote(note) || !note.includes("written straight into a file you choose")) fail(`from the disk, the page says ${JSON.stringify(note)}`);
+  await large.setInputFiles("#file-input", [big, options.example, gone]);
+  await Settled(large, 3);
+  const waiting = await ResultsOf(large);
+  const progress = await large.locator("#file-list progress").evaluateAll((bars) => bars.map((bar) => bar.value));
+  for (const k of [0, 2]) {
+    if (!waiting[k].awaiting || waiting[k].console !== "" || progress[k] !== 0 ||
+        !/^not converted: this plot \(40 MB\) makes a DXF of about 280 MB, and opened from the disk, the page holds a DXF of at most 256 MB in the browser's memory\. It can be written straight into a file you choose\.$/.test(waiting[k].said)) {
+      fail(`a plot past the memory, a save picker at hand: ${JSON.stringify({ ...waiting[k], progress: progress[k] })}`);
+    }
+  }
+  if (waiting[1].status !== 0) fail(`beside plots past the memory, ${exampleName}.obx: exit status ${waiting[1].status}`);
+  const entries = await ZipOf(large, "large.zip");
+  if (JSON.stringify(Object.keys(entries)) !== JSON.stringify([`${exampleName}.dxf`])) {
+    fail(`beside plots past the memory, the ZIP holds ${JSON.stringify(Object.keys(entries))}`);
+  }
+  fs.appendFileSync(gone, "changed");
+  await large.evaluate(() => {
+    window.Saved = {};
+    window.showSaveFilePicker = async ({ suggestedName }) => ({
+      name: suggestedName,
+      createWritable: async () => {
+        const file = window.Saved[suggestedName] = { pieces: [], state: "open" };
+        return { write: async (bytes) => { file.pieces.push(new Uint8Array(bytes)); },
+                 close: async () => { file.state = "closed"; }, abort: async () => { file.state = "aborted"; } };
+      },
+    });
+  });
+  await large.getByRole("button", { name: "Save big.dxf as..." }).click();
+  await large.getByRole("button", { name: "Save gone.dxf as..." }).click();
+  await large.waitForFunction(() => window.ObxtodxfPage.pending() === 0 && window.ObxtodxfPage.results().every((r) => !r.awaiting) &&
+                              Object.values(window.Saved).every((file) => file.state !== "open"), null, { timeout: 60000 });
+  const [bigResult, , goneResult] = await ResultsOf(large);
+  const saved = await large.evaluate(() => Object.fromEntries(Object.entries(window.Saved).map(([name, file]) => {
+    let text = "";
+    for (const piece of file.pieces) for (let i = 0; i < piece.length; i += 0x8000) text += String.fromCharCode(...piece.subarray(i, i + 0x8000));
+    return [name, { state: file.state, pieces: file.pieces.length, bytes: btoa(text) }];
+  })));
+  const bigSaved = saved["big.dxf"] || {};
+  if (bigResult.status !== 0 || !bigResult.saved || bigResult.said !== "converted, saved as big.dxf" || bigSaved.state !== "closed" ||
+      !Buffer.from(bigSaved.bytes || "", "base64").equals(bigWant("dxf")) || bigResult.console !== bigWant("console").toString("latin1")) {
+    fail(`big.plt streamed into a chosen file: ${JSON.stringify({ ...bigResult, console: bigResult.console.slice(-100), saved: bigSaved.state })}`);
+  }
+  const goneLast = LastLine(goneResult.console);
+  if (goneResult.status !== 1 || !/Error reading gone\.OBX$/.test(goneLast) ||
+      goneResult.said !== `failed: ${goneLast} (exit status 1)` || (saved["gone.dxf"] || {}).state !== "aborted") {
+    fail(`gone.obx, changed before its file was chosen: ${JSON.stringify({ ...goneResult, saved: saved["gone.dxf"] })}`);
+  }
+  console.log(`from the disk, a plot past the memory: big.plt streamed into a chosen file in ${bigSaved.pieces} pieces, ` +
+              `gone.obx said ${JSON.stringify(goneResult.said)}`);
+  await large.close();
+}
+// The same where the browser has no save picker: refused plainly, nothing
+// read; and a run whose DXF passes what the page holds (here lowered
+// through the test hook, for the HP-GL case that writes the most bytes for
+// each of its own) is stopped there.
+{
+  const refusing = await context.newPage();
+  refusing.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
+  await refusing.addInitScript(() => { delete Window.prototype.showSaveFilePicker; delete window.showSaveFilePicker; });
+  await refusing.goto("file://" + path.resolve(options.page));
+  await refusing.waitForFunction(() => !document.getElementById("memory-note").hidden);
+  const note = await refusing.locator("#memory-note").textContent();
+  if (!limitNote(note) || !note.endsWith("not converted: convert it with the obxtodxf program, or open this page from a web host.")) {
+    fail(`from the disk, without a save picker, the page says ${JSON.stringify(note)}`);
+  }
+  const ratio = (name) => expected(NameOf(name), "dxf").length / fs.statSync(path.join(options.cases, name)).size;
+  const wordy = cases.filter((name) => name.startsWith("hpgl-")).sort((a, b) => ratio(b) - ratio(a))[0];
+  const most = Math.ceil(8 * fs.statSync(path.join(options.cases, wordy)).size);
+  if (!(expected(NameOf(wordy), "dxf").length > most)) fail(`no HP-GL case writes more than 8 bytes for each of its own`);
+  await refusing.setInputFiles("#file-input", [big, options.example]);
+  await Settled(refusing, 2);
+  await refusing.evaluate((bytes) => window.ObxtodxfPage.holdInMemory(bytes), most);
+  await refusing.setInputFiles("#file-input", [path.join(options.cases, wordy)]);
+  await Settled(refusing, 3);
+  const [bigResult, example, wordyResult] = await ResultsOf(refusing);
+  const progress = await refusing.locator("#file-list progress").first().evaluate((bar) => bar.value);
+  if (bigResult.status !== -1 || bigResult.awaiting || bigResult.console !== "" || progress !== 0 ||
+      !bigResult.said.startsWith("not converted: this plot (40 MB) makes a DXF of about 280 MB, and opened from the disk, the page holds a DXF of at most ") ||
+      !bigResult.said.endsWith(" in the browser's memory. Convert it with the obxtodxf program, or open this page from a web host.")) {
+    fail(`a plot past the memory, no save picker: ${JSON.stringify({ ...bigResult, progress })}`);
+  }
+  if (wordyResult.status !== -1 || !wordyResult.said.startsWith("stopped: opened from the disk, the page holds a DXF of at most ") ||
+      !wordyResult.said.endsWith(" in the browser's memory, and its DXF grew past that. Convert it with the obxtodxf program, " +
+                                 "or open this page from a web host.")) {
+    fail(`${wordy}, its DXF past a memory of ${most} bytes: ${JSON.stringify(wordyResult)}`);
+  }
+  if (example.status !== 0) fail(`beside a refused plot, ${exampleName}.obx: exit status ${example.status}`);
+  const entries = await ZipOf(refusing, "refused.zip");
+  if (JSON.stringify(Object.keys(entries)) !== JSON.stringify([`${exampleName}.dxf`]) ||
+      !Buffer.from(entries[`${exampleName}.dxf`]).equals(expected(exampleName, "dxf"))) {
+    fail(`beside a refused plot, the ZIP holds ${JSON.stringify(Object.keys(entries))}`);
+  }
+  console.log(`from the disk, no save picker: big.plt refused, ${wordy} stopped past ${most} bytes of DXF`);
+  await refusing.close();
 }
 
 // The preview of the example: its LINEs, from the native DXF, where the
@@ -392,6 +611,55 @@ for (let k = 0; k < 40 && onDiskAfter !== 0; ++k) {
 }
 if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   fail(`from a web host: ${onDiskBefore} DXF files on the disk for ${fromHost.results.length} runs, ${onDiskAfter} once cleared`);
+}
+
+// Two tabs: an older one, open for two days (the clock set back while it
+// starts; the clock is the browser context's, so it is set right again
+// before the newer tab starts), holds its DXF on the disk; a folder that a
+// closed tab left behind lies there too. A
+// newer tab that starts must remove the folder left behind and keep the
+// older tab's files: its DXF must still download, byte for byte.
+{
+  const older = await context.newPage();
+  older.on("pageerror", (error) => fail(`the older tab threw: ${error.message}`));
+  await context.clock.setFixedTime(Date.now() - 2 * 86400000);
+  await older.goto(hosted);
+  await older.setInputFiles("#file-input", [options.example]);
+  await Settled(older, 1);
+  const olderFolder = await older.evaluate(() => window.ObxtodxfPage.tabFolder);
+  await older.evaluate(async () => {
+    const top = await (await navigator.storage.getDirectory()).getDirectoryHandle("obxtodxf-dxf");
+    const left = await top.getDirectoryHandle(`tab-${Date.now() - 86400000}-left`, { create: true });
+    await left.getFileHandle("0.dxf", { create: true });
+  });
+  await context.clock.setFixedTime(Date.now());
+  const newer = await context.newPage();
+  newer.on("pageerror", (error) => fail(`the newer tab threw: ${error.message}`));
+  await newer.goto(hosted);
+  const listing = await newer.evaluate(async () => {
+    await window.ObxtodxfPage.diskReady();
+    const folders = {};
+    const top = await (await navigator.storage.getDirectory()).getDirectoryHandle("obxtodxf-dxf");
+    for await (const [name, tab] of top.entries()) {
+      folders[name] = [];
+      for await (const file of tab.keys()) folders[name].push(file);
+    }
+    return folders;
+  });
+  const left = Object.keys(listing).filter((name) => name.endsWith("-left"));
+  if (!/^tab-\d+-/.test(olderFolder) || JSON.stringify(listing[olderFolder]) !== JSON.stringify(["0.dxf"]) || left.length) {
+    fail(`two tabs: the older tab's folder is ${olderFolder}; once the newer started the disk holds ${JSON.stringify(listing)}`);
+  }
+  const [download] = await Promise.all([older.waitForEvent("download"),
+    older.getByRole("link", { name: `Download ${exampleName}.dxf` }).click()]);
+  const olderPath = path.join(options.out, "older-tab.dxf");
+  await download.saveAs(olderPath).catch((failure) => fail(`two tabs: the older tab's DXF: ${failure.message}`));
+  if (!fs.existsSync(olderPath) || !fs.readFileSync(olderPath).equals(expected(exampleName, "dxf"))) {
+    fail("two tabs: the older tab's DXF differs once the newer started");
+  }
+  console.log(`two tabs: ${olderFolder}: the older tab's ${JSON.stringify(listing[olderFolder])} kept, ${Object.keys(listing).length} tab folders on the disk`);
+  await newer.close();
+  await older.close();
 }
 server.close();
 

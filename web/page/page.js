@@ -42,26 +42,45 @@ const zipNames = new Set();
 let NextId = 0;
 
 // Where the page has an origin private file system (from a web host), each
-// tab writes its DXF files into a folder of its own there, which goes when
-// the tab closes; folders that tabs left behind (a crash) go after a day.
+// tab writes its DXF files into a folder of its own there, and holds a Web
+// Lock of the folder's name for as long as it lives. A tab that starts
+// removes every tab folder whose lock it can take: those of tabs that are
+// gone (closed before they could remove their folder, or crashed), never
+// those of a live tab, however long it has been open. Without Web Locks the
+// page cannot tell, and keeps its DXF files in memory.
 const DiskFolder = "obxtodxf-dxf";
-// Above this size a DXF kept in memory may not download: Chromium gave a
-// 691 MB one no file, and 70 MB ones always.
-const LargeInMemory = 256e6;
 const TabFolder = `tab-${Date.now()}-${Math.random().toString(36).slice(2)}`;
+const LockOf = (folder) => `obxtodxf ${folder}`;
+// Resolves once this tab holds its folder's lock (true) or cannot (false).
+function HoldTabLock() {
+  if (!navigator.locks) return Promise.resolve(false);
+  return new Promise((resolve) => {
+    navigator.locks.request(LockOf(TabFolder), () => {
+      resolve(true);
+      return new Promise(() => {});  // held until the tab goes
+    }).catch(() => resolve(false));
+  });
+}
+// True where the DXF files go to the disk, once the folders of gone tabs are removed.
 const DiskReady = (async () => {
+  let folder;
   try {
     const root = await navigator.storage.getDirectory();
-    const folder = await root.getDirectoryHandle(DiskFolder, { create: true });
-    for await (const [name, handle] of folder.entries()) {
-      const stamp = Number((/^tab-(\d+)-/.exec(name) || [])[1]);
-      if (handle.kind === "directory" && !(Date.now() - stamp < 86400000)) {
-        await folder.removeEntry(name, { recursive: true });
-      }
-    }
+    folder = await root.getDirectoryHandle(DiskFolder, { create: true });
   } catch (failure) {
-    // none at all (file://)
+    return false;  // none at all (file://)
   }
+  if (!(await HoldTabLock())) return false;
+  const others = [];
+  for await (const [name, handle] of folder.entries()) {
+    if (handle.kind === "directory" && name.startsWith("tab-") && name !== TabFolder) others.push(name);
+  }
+  for (const name of others) {
+    await navigator.locks.request(LockOf(name), { ifAvailable: true }, async (lock) => {
+      if (lock) await folder.removeEntry(name, { recursive: true }).catch(() => {});
+    }).catch(() => {});
+  }
+  return true;
 })();
 function RemoveTabFolder() {
   navigator.storage.getDirectory()
@@ -69,7 +88,8 @@ function RemoveTabFolder() {
     .then((folder) => folder.removeEntry(TabFolder, { recursive: true }))
     .catch(() => {});
 }
-addEventListener("pagehide", RemoveTabFolder);
+// A page put aside whole (the back-forward cache) may come back with its files.
+addEventListener("pagehide", (event) => { if (!event.persisted) RemoveTabFolder(); });
 // The files of a cleared list; those of conversions started since stay.
 function RemoveDiskFiles(names) {
   if (!names.length) return;
@@ -80,6 +100,21 @@ function RemoveDiskFiles(names) {
     .catch(() => {});
 }
 
+// Without that folder (opened from the disk, file://) a DXF is kept in the
+// browser's memory, which holds only so much: Chromium gave a 70 MB DXF so
+// kept as a download, and a 691 MB one no file. The page holds one of up to
+// HoldInMemory bytes; a DXF is about DxfPerPlotByte times its plot, and a
+// plot that would pass the limit is not converted into memory: it is
+// written straight into a file the person chooses where the browser can
+// (the save picker of the File System Access API), and refused elsewhere. A
+// run whose DXF passes the limit all the same (an HP-GL drawing may write
+// far more than 7 bytes for each of its own) is stopped there.
+let HoldInMemory = 256e6;
+const DxfPerPlotByte = 7;
+const CanSave = typeof window.showSaveFilePicker === "function";
+const MB = (bytes) => (bytes < 1e6 ? `${Number((bytes / 1e3).toPrecision(3))} kB` :
+                                     `${Number((bytes / 1e6).toPrecision(3))} MB`);
+
 const $ = (id) => document.getElementById(id);
 
 function Element(tag, attributes = {}, text = "") {
@@ -87,6 +122,20 @@ function Element(tag, attributes = {}, text = "") {
   for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
   if (text) element.textContent = text;
   return element;
+}
+
+// A path that every unzipper writes inside the folder it unzips into,
+// keeping what it can of the plot's own: its parts are those between the
+// slashes; a part that is empty, "." or "..", or dots alone (which some
+// systems read as "."), goes; a backslash (a folder's end elsewhere), a
+// control character and the colon of a drive letter ("C:") become "_".
+function SafePath(path) {
+  const parts = [];
+  for (const part of path.split("/")) {
+    if (/^[. ]*$/.test(part)) continue;
+    parts.push(part.replace(/[\x00-\x1f\x7f-\x9f\\]/g, "_").replace(/^([A-Za-z]):/, "$1_"));
+  }
+  return parts.join("/") || "_";
 }
 
 // A name in the ZIP that no other file has taken: "plan (2).dxf" after "plan.dxf".
@@ -109,9 +158,10 @@ function PlotItem(file, path) {
   if (!HpglEnding.test(file.name)) return null;
   // As the program names it: the ending replaced by ".dxf", or ".dxf" added
   // to a name that is nothing but an ending.
-  const dxfName = (file.name.replace(HpglEnding, "") || file.name) + ".dxf";
-  return { convert: "ConvertHpglPlot", runName: file.name, dxfName,
-           zipName: path.slice(0, path.lastIndexOf("/") + 1) + dxfName };
+  const named = (name) => (name.replace(HpglEnding, "") || name) + ".dxf";
+  const folder = path.slice(0, path.lastIndexOf("/") + 1);
+  return { convert: "ConvertHpglPlot", runName: file.name, dxfName: named(file.name),
+           zipName: folder + named(path.slice(folder.length)) };
 }
 
 function AddFiles(entries) {
@@ -126,9 +176,10 @@ function AddFiles(entries) {
       id: NextId++,
       file,
       path,
-      zipName: UniqueZipName(item.zipName),
+      zipName: UniqueZipName(SafePath(item.zipName)),
       console: [],
       status: null,
+      awaiting: false,
       dxf: null,
       preview: null,
     });
@@ -169,10 +220,77 @@ function StartWaiting() {
 function Convert(item) {
   ++running;
   item.statusText.textContent = "converting";
+  Promise.all([WasmModule, DiskReady]).then(([wasmModule, onDisk]) => {
+    if (!onDisk && !item.saveTo && DxfPerPlotByte * item.file.size > HoldInMemory) {
+      --running;
+      Hold(item, `not converted: this plot (${MB(item.file.size)}) makes a DXF of about ` +
+                 `${MB(DxfPerPlotByte * item.file.size)}, and ${HoldPhrase()}.`);
+      StartWaiting();
+      return;
+    }
+    Run(item, wasmModule, onDisk);
+  });
+}
+
+function HoldPhrase() {
+  const where = location.protocol === "file:" ? "opened from the disk, " : "";
+  return `${where}the page holds a DXF of at most ${MB(HoldInMemory)} in the browser's memory`;
+}
+
+// A plot whose DXF is more than the page holds in memory: written into a
+// file the person chooses, where the browser can, or not converted.
+function Hold(item, why) {
+  item.statusText.classList.add("failed");
+  if (CanSave) {
+    item.awaiting = true;
+    item.statusText.textContent = `${why} It can be written straight into a file you choose.`;
+    const save = Element("button", { type: "button" }, `Save ${item.dxfName} as...`);
+    save.addEventListener("click", () => ChooseFile(item));
+    item.actions.replaceChildren(save);
+  } else {
+    item.status = -1;
+    item.statusText.textContent = `${why} Convert it with the obxtodxf program, or open ` +
+                                  "this page from a web host.";
+  }
+  UpdateButtons();
+}
+
+async function ChooseFile(item) {
+  let handle, writable;
+  try {
+    handle = await window.showSaveFilePicker({
+      suggestedName: SafePath(item.dxfName),
+      types: [{ description: "DXF drawing", accept: { "application/dxf": [".dxf"] } }] });
+  } catch (failure) {
+    return;  // not chosen: the button stays
+  }
+  if (!Items.includes(item)) return;  // the list was cleared meanwhile
+  try {
+    writable = await handle.createWritable();
+  } catch (failure) {
+    item.statusText.textContent = `${handle.name} cannot be written: ${failure.message || failure}`;
+    return;
+  }
+  item.awaiting = false;
+  item.saveTo = { name: handle.name, writable, writing: Promise.resolve(), failure: null };
+  item.actions.replaceChildren();
+  item.statusText.classList.remove("failed");
+  item.statusText.textContent = "waiting";
+  item.consoleView.textContent = "";
+  item.console = [];
+  item.progress.value = 0;
+  Waiting.push(item);
+  UpdateButtons();
+  StartWaiting();
+}
+
+function Run(item, wasmModule, onDisk) {
   const worker = new Worker(WorkerUrl);
   const decoder = new TextDecoder("utf-8");
+  const saveTo = item.saveTo;
   let shown = "";
   let showing = 0;
+  let finished = false;
   // The console's text goes onto the page at most five times a second: a
   // large plot's dots come in thousands of pieces.
   const show = () => {
@@ -180,29 +298,57 @@ function Convert(item) {
     item.consoleView.textContent = shown.replace(/\r\n/g, "\n");
     item.consoleView.scrollTop = item.consoleView.scrollHeight;
   };
+  const end = async (message) => {
+    if (finished) return;
+    finished = true;
+    worker.terminate();
+    clearTimeout(showing);
+    show();
+    item.consoleText = shown;
+    if (saveTo) {
+      await saveTo.writing;
+      const keep = message.status === 0 && message.streamed && !saveTo.failure;
+      try {
+        await (keep ? saveTo.writable.close() : saveTo.writable.abort());
+      } catch (failure) {
+        saveTo.failure = saveTo.failure || failure;
+      }
+      if (saveTo.failure) {
+        message = { ...message, status: -1, streamed: false,
+                    error: `${saveTo.name} could not be written: ${saveTo.failure.message || saveTo.failure}` };
+      }
+    }
+    Finish(item, message);
+  };
   worker.onmessage = (event) => {
     const message = event.data;
+    if (finished) return;
     if (message.type === "console") {
       item.console.push(message.bytes);
       shown += decoder.decode(message.bytes, { stream: true });
       if (!showing) showing = setTimeout(show, 200);
+    } else if (message.type === "dxf") {
+      saveTo.writing = saveTo.writing.then(() => saveTo.failure || saveTo.writable.write(message.bytes))
+        .catch((failure) => { saveTo.failure = failure; });
     } else if (message.type === "progress") {
       item.progress.value = message.read;
     } else if (message.type === "done") {
-      worker.terminate();
-      clearTimeout(showing);
-      show();
-      Finish(item, message);
+      end(message);
     }
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    worker.terminate();
-    Finish(item, { status: -1, dxf: null, preview: null, error: event.message || "the worker failed" });
+    end({ status: -1, dxf: null, preview: null, error: event.message || "the worker failed" });
   };
-  Promise.all([WasmModule, DiskReady]).then(([wasmModule]) =>
-    worker.postMessage({ wasmModule, file: item.file, convert: item.convert, runName: item.runName,
-                         id: item.id, folder: TabFolder }));
+  worker.postMessage({ wasmModule, file: item.file, convert: item.convert, runName: item.runName,
+                       id: item.id, folder: onDisk ? TabFolder : null, stream: Boolean(saveTo),
+                       mostInMemory: HoldInMemory });
+}
+
+// The console's last line that says something: what a failed run said last.
+function LastLine(text) {
+  const lines = (text || "").split(/\r?\n|\r/).map((line) => line.trim()).filter(Boolean);
+  return lines.length ? lines[lines.length - 1] : "";
 }
 
 function Finish(item, message) {
@@ -211,24 +357,27 @@ function Finish(item, message) {
   item.dxf = message.dxf;
   item.preview = message.preview;
   item.onDisk = message.onDisk;
-  if (item.status === 0 && item.dxf) {
-    item.statusText.textContent = "converted";
-    item.url = URL.createObjectURL(item.dxf);
-    const link = Element("a", { href: item.url, download: item.dxfName,
-                                class: "button" }, `Download ${item.dxfName}`);
-    const show = Element("button", { type: "button" }, "Preview");
-    show.addEventListener("click", () => ShowPreview(item));
-    item.actions.append(link, show);
-    // Opened from the disk, the page keeps a DXF in the browser's memory,
-    // which hands over only so much as one download.
-    if (!item.onDisk && item.dxf.size > LargeInMemory) {
-      item.actions.append(Element("p", { class: "warning" },
-        `This DXF (${Math.round(item.dxf.size / 1e6)} MB) is held in the browser's memory, as the ` +
-        "page was opened from the disk; a file this large may fail to download. Open the page " +
-        "from a web host, or convert the plot with the obxtodxf program."));
+  item.saved = Boolean(message.streamed && item.saveTo);
+  if (item.status === 0 && (item.dxf || item.saved)) {
+    item.statusText.textContent = item.saved ? `converted, saved as ${item.saveTo.name}` : "converted";
+    if (item.dxf) {
+      item.url = URL.createObjectURL(item.dxf);
+      item.actions.append(Element("a", { href: item.url, download: SafePath(item.dxfName),
+                                         class: "button" }, `Download ${item.dxfName}`));
     }
+    if (item.preview) {
+      const show = Element("button", { type: "button" }, "Preview");
+      show.addEventListener("click", () => ShowPreview(item));
+      item.actions.append(show);
+    }
+  } else if (message.tooLarge) {
+    item.status = null;
+    item.dxf = item.preview = null;
+    Hold(item, `stopped: ${HoldPhrase()}, and its DXF grew past that.`);
   } else {
-    item.statusText.textContent = message.error ? `failed: ${message.error}` : `failed (exit status ${item.status})`;
+    const said = [LastLine(item.consoleText), message.error].filter(Boolean).join("; ");
+    item.statusText.textContent = `failed${said ? `: ${said}` : ""}` +
+                                  (item.status > 0 ? ` (exit status ${item.status})` : "");
     item.statusText.classList.add("failed");
   }
   if (!Previewed && item.preview) ShowPreview(item);
@@ -242,13 +391,17 @@ function Say(text) {
 
 function UpdateButtons() {
   const done = Items.filter((item) => item.status !== null);
-  const converted = done.filter((item) => item.dxf);
-  $("zip-button").disabled = converted.length === 0 || done.length !== Items.length;
-  $("clear-button").disabled = Items.length === 0 || done.length !== Items.length;
+  const converted = done.filter((item) => item.dxf || item.saved);
+  const awaiting = Items.filter((item) => item.awaiting).length;
+  const settled = done.length + awaiting === Items.length;
+  $("zip-button").disabled = !Items.some((item) => item.dxf) || !settled;
+  $("clear-button").disabled = Items.length === 0 || !settled;
   if (Items.length) {
+    const left = Items.length - done.length - awaiting;
     Say(`${converted.length} of ${Items.length} plot file${Items.length > 1 ? "s" : ""} converted` +
-        (done.length - converted.length ? `, ${done.length - converted.length} failed` : "") +
-        (done.length < Items.length ? `; ${Items.length - done.length} to go` : "."));
+        (done.length - converted.length ? `, ${done.length - converted.length} not` : "") +
+        (awaiting ? `, ${awaiting} waiting for a file to be chosen` : "") +
+        (left ? `; ${left} to go` : "."));
   }
 }
 
@@ -536,17 +689,32 @@ function SetUp() {
     UpdateButtons();
   });
   SetUpPreview();
+  DiskReady.then((onDisk) => {
+    if (onDisk) return;
+    const where = location.protocol === "file:" ? "Opened from the disk, this page" : "Here the page";
+    $("memory-note").textContent = `${where} keeps each DXF in the browser's memory, up to ` +
+      `${MB(HoldInMemory)}: a DXF is about ${DxfPerPlotByte} times its plot file, so a plot file of more ` +
+      `than ${MB(HoldInMemory / DxfPerPlotByte)} is ` +
+      (CanSave ? "written straight into a file you choose, and not into the ZIP." :
+                 "not converted: convert it with the obxtodxf program, or open this page from a web host.");
+    $("memory-note").hidden = false;
+  });
 }
 
-// What the browser tests read: every run's status and console bytes, and
-// how much its preview holds.
+// What the browser tests read: every run's status, console bytes and what
+// its row says, and how much its preview holds; and they may lower the most
+// that the page holds of a DXF in memory.
 const PreviewCounts = (preview) => preview && {
   lines: preview.lines.length / 4, arcs: preview.arcs.length / 5, texts: preview.texts.length,
   complete: preview.complete };
 window.ObxtodxfPage = {
-  pending: () => Items.filter((item) => item.status === null).length,
+  pending: () => Items.filter((item) => item.status === null && !item.awaiting).length,
+  diskReady: () => DiskReady,
+  tabFolder: TabFolder,
+  holdInMemory: (bytes) => { HoldInMemory = bytes; },
   results: () => Items.map((item) => ({ path: item.path, zipName: item.zipName, status: item.status,
-                                        onDisk: Boolean(item.onDisk),
+                                        onDisk: Boolean(item.onDisk), awaiting: item.awaiting,
+                                        saved: item.saved, said: item.statusText.textContent,
                                         console: new Blob(item.console),
                                         preview: PreviewCounts(item.preview) })),
 };

@@ -7,12 +7,15 @@
 // holds a whole file in memory.
 //
 // Messages to the page: {type: "console", bytes}, {type: "progress", read}
-// (bytes read of both passes together), {type: "done", status, dxf (a Blob,
-// or null for a failed run), preview, error}.
+// (bytes read of both passes together), {type: "dxf", bytes} (the DXF in
+// pieces of 4 MiB, where the page writes it into a file the person chose),
+// {type: "done", status, dxf (a Blob, or null for a failed or streamed run),
+// streamed, preview, error, tooLarge}.
 "use strict";
 
 const SliceBytes = 1 << 20;
 const BlobPartBytes = 16 << 20;
+const StreamPieceBytes = 4 << 20;
 const ProgressEveryMs = 100;
 
 // The plot file under its one name: each open reads it from its first byte.
@@ -66,15 +69,18 @@ class PlotFiles {
 // A DXF as it is written. Where the page comes from a web host, the browser
 // gives it a private folder on the disk (the origin private file system),
 // and the DXF is written there through a synchronous handle: any size, in
-// constant memory. Opened from the disk (file://) there is no such folder,
-// and the pieces, copied out of the heap, go into Blobs, which the browser
-// keeps in memory up to a limit of its own (there a 70 MB DXF is fine and a
-// 700 MB one is not).
+// constant memory. Where the person chose a file for it, its pieces go to
+// the page, which writes them there. Otherwise (opened from the disk,
+// file://) the pieces, copied out of the heap, go into Blobs, which the
+// browser keeps in memory, up to `most` bytes: a run whose DXF would pass
+// that is ended, and the page told so.
 class OutputFile {
-  constructor(name, preview, disk) {
+  constructor(name, preview, disk, stream, most) {
     this.name = name;
     this.preview = preview;
     this.disk = disk;  // {handle, access} or null
+    this.stream = stream;
+    this.most = most;
     this.pending = [];
     this.pendingBytes = 0;
     this.parts = [];
@@ -93,19 +99,36 @@ class OutputFile {
       this.size += bytes.length;
       return true;
     }
+    if (!this.stream && this.size + bytes.length > this.most) {
+      postMessage({ type: "done", status: -1, dxf: null, preview: null, tooLarge: true });
+      return false;  // the page ends this worker
+    }
     this.pending.push(bytes.slice());
     this.pendingBytes += bytes.length;
     this.size += bytes.length;
-    if (this.pendingBytes >= BlobPartBytes) this.seal();
+    if (this.pendingBytes >= (this.stream ? StreamPieceBytes : BlobPartBytes)) this.seal();
     return true;
   }
   seal() {
     if (this.pending.length === 0) return;
+    if (this.stream) {
+      const piece = new Uint8Array(this.pendingBytes);
+      let at = 0;
+      for (const bytes of this.pending) {
+        piece.set(bytes, at);
+        at += bytes.length;
+      }
+      postMessage({ type: "dxf", bytes: piece }, [piece.buffer]);
+      this.pending = [];
+      this.pendingBytes = 0;
+      return;
+    }
     this.parts.push(new Blob(this.pending));
     this.pending = [];
     this.pendingBytes = 0;
   }
   close() {
+    if (this.stream) this.seal();
     if (!this.disk) return true;
     try {
       this.disk.access.flush();
@@ -116,6 +139,7 @@ class OutputFile {
     }
   }
   async blob() {
+    if (this.stream) return null;
     if (this.disk) return this.disk.handle.getFile();
     this.seal();
     return new Blob(this.parts, { type: "application/dxf" });
@@ -124,9 +148,11 @@ class OutputFile {
 
 // The tab's folder of the origin private file system, where the DXF files
 // go, with a file made ready for this run's DXF; null where the browser has none for
-// the page (file://) or refuses it.
+// the page (file://) or refuses it, or where the page keeps its DXF files
+// elsewhere (tabFolder null).
 const DiskFolder = "obxtodxf-dxf";
 async function DiskFile(tabFolder, id) {
+  if (!tabFolder) return null;
   try {
     const root = await navigator.storage.getDirectory();
     const top = await root.getDirectoryHandle(DiskFolder, { create: true });
@@ -141,8 +167,8 @@ async function DiskFile(tabFolder, id) {
 }
 
 self.onmessage = async (event) => {
-  const { wasmModule, file, convert, runName, id, folder } = event.data;
-  const disk = await DiskFile(folder, id);
+  const { wasmModule, file, convert, runName, id, folder, stream, mostInMemory } = event.data;
+  const disk = stream ? null : await DiskFile(folder, id);
   // The name the run opens: NAME.obx for `obxtodxf NAME`, the HP-GL file's
   // own name for `obxtodxf --hpgl FILE`.
   const plots = new PlotFiles(file, convert === "ConvertPlot" ? runName + ".obx" : runName);
@@ -160,7 +186,8 @@ self.onmessage = async (event) => {
     obxOpenPlot: (name) => plots.openPlot(name),
     obxCreateOutput(name) {
       const fd = nextOutput++;
-      outputs.set(fd, new OutputFile(name, preview, outputs.size === 0 ? disk : null));
+      const first = outputs.size === 0;
+      outputs.set(fd, new OutputFile(name, preview, first ? disk : null, first && stream, mostInMemory));
       return fd;
     },
     obxRead: (fd, into, size) => plots.readSome(fd, hooks.HEAPU8, into, size),
@@ -213,6 +240,7 @@ self.onmessage = async (event) => {
     type: "done",
     status,
     dxf: kept ? await kept.blob() : null,
+    streamed: Boolean(kept && kept.stream),
     onDisk: Boolean(kept && kept.disk),
     preview: kept ? preview.result() : null,
   });
