@@ -304,17 +304,16 @@ void BezierCurves(HpglInterpreter& plot, bool relative) {
       HpglDrawing& drawing = plot.Drawing;
       bool finite = true;
       for (const Point& p : q) finite = finite && std::isfinite(p.X) && std::isfinite(p.Y);
+      // Both passes draw the curve's points, so that pass 1 counts the
+      // vertices pass 2 writes; pass 1 also widens the page by the box of
+      // the whole curve.
+      FlattenContext context{&plot, q[0]};
+      FlattenBezier(q[0], q[1], q[2], q[3], drawing.Tolerance, {TakeDrawingPoint, &context});
       if (!drawing.Writing && !drawing.Clipping && finite &&
           !(q[0].X == q[3].X && q[0].Y == q[3].Y)) {
-        // Pass 1 needs of an open curve only what its points would leave:
-        // a run that ends at its end, and the box of the whole curve.
-        StrokeTo(drawing, q[0], q[3]);
         Extents box{q[0].X, q[0].Y, q[0].X, q[0].Y};
         WidenByBezier(box, q[0], q[1], q[2], q[3]);
         WidenPageBy(drawing, box);
-      } else {
-        FlattenContext context{&plot, q[0]};
-        FlattenBezier(q[0], q[1], q[2], q[3], drawing.Tolerance, {TakeDrawingPoint, &context});
       }
     }
     plot.Pen = points[2];
