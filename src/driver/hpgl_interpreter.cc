@@ -120,6 +120,7 @@ void SetDefaults(HpglInterpreter& plot) {
   plot.LineType = plot.SavedLineType = {};
   plot.PolygonMode = false;
   plot.Polygon.clear();
+  plot.PolygonDrawnWith.reset();
   plot.PartOpen = false;
   ClearWindow(plot.Drawing);
   DefaultLabels(plot);
@@ -139,6 +140,7 @@ bool PushPolygonPoint(HpglInterpreter& plot, Point at, bool startsPart) {
     return false;
   }
   plot.Polygon.push_back({at, 0, startsPart});
+  plot.PolygonDrawnWith.reset();
   return true;
 }
 }  // namespace
