@@ -268,6 +268,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
   }
 }
 
+namespace {
 // The bits of every setting the buffer's outlines depend on.
 std::array<std::uint64_t, 17> PolygonSettings(const HpglInterpreter& plot) {
   const HpglDrawing& drawing = plot.Drawing;
@@ -284,6 +285,7 @@ std::array<std::uint64_t, 17> PolygonSettings(const HpglInterpreter& plot) {
           std::uint64_t(drawing.Page),
           bits(map.A), bits(map.B), bits(map.C), bits(map.D), bits(map.E), bits(map.F)};
 }
+}  // namespace
 
 // EP and FP: every sub-polygon of the buffer as a closed outline, unless the
 // last EP or FP drew the same buffer with the same settings (a file that
