@@ -10,7 +10,10 @@
 //   every circle's box lie within the extents that pass 1 found;
 // - the console's summary counts the entities of the DXF: "Polylines",
 //   "Arcs", "Circles", "Text Strings", and "Lines", every segment of the
-//   polylines (n - 1 for an open one of n vertices, n for a closed one).
+//   polylines (n - 1 for an open one of n vertices, n for a closed one);
+// - pass 1 counts what the DXF holds, as the limit on a drawing's size
+//   counts it (every VERTEX, ARC, CIRCLE and TEXT): with the limit one
+//   below that, the run stops after pass 1, with status 1, naming the count.
 // The sanitizers catch the rest.
 
 #include <cstddef>
@@ -104,7 +107,7 @@ bool WithinExtents(const DxfContents& dxf, double x, double y) {
   return within(x, dxf.ExtMin[0], dxf.ExtMax[0]) && within(y, dxf.ExtMin[1], dxf.ExtMax[1]);
 }
 
-std::string ReadDxf(std::string_view rest, Counts& counts) {
+std::string ReadDxf(std::string_view rest, Counts& counts, std::int64_t& vertexRecords) {
   DxfContents dxf;
   Group g;
   std::string_view section, record, headerName, entity;
@@ -117,6 +120,7 @@ std::string ReadDxf(std::string_view rest, Counts& counts) {
       if (section == "ENTITIES" && g.Value == "VERTEX") {
         if (entity != "POLYLINE") return "a VERTEX outside a POLYLINE";
         ++vertices;
+        ++vertexRecords;
         continue;
       }
       if (section == "ENTITIES" && g.Value == "SEQEND") {
@@ -182,7 +186,9 @@ std::string ReadDxf(std::string_view rest, Counts& counts) {
   return "no ENDSEC after the entities";
 }
 
-std::string CheckRun(int status, std::string_view console, std::string_view dxf) {
+// `written` gets what the limit counts of the DXF.
+std::string CheckRun(int status, std::string_view console, std::string_view dxf,
+                     std::int64_t& written) {
   if (status != 0 && status != 1) return "status " + std::to_string(status);
   if (status != 0) return "";
   if (!dxf.starts_with(Head)) return "the DXF does not start with its HEADER section";
@@ -196,8 +202,10 @@ std::string CheckRun(int status, std::string_view console, std::string_view dxf)
     }
   }
   Counts inDxf;
-  std::string problem = ReadDxf(dxf, inDxf);
+  std::int64_t vertexRecords = 0;
+  std::string problem = ReadDxf(dxf, inDxf, vertexRecords);
   if (!problem.empty()) return problem;
+  written = vertexRecords + inDxf.Arcs + inDxf.Circles + inDxf.Texts;
   Counts said{ConsoleCount(console, "Lines       :"), ConsoleCount(console, "Polylines   :"),
               ConsoleCount(console, "Arcs        :"), ConsoleCount(console, "Circles     :"),
               ConsoleCount(console, "Text Strings:")};
@@ -217,7 +225,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.PlotterUnits = size % 2 == 1;
   auto run = std::make_unique<obxtodxf::RunState>();
   int status = obxtodxf::ConvertHpglBytes(*run, "PLOT.plt", bytes, options);
-  std::string problem = CheckRun(status, AllText(run->Console), AllText(run->DxfFile));
+  std::int64_t written = 0;
+  std::string problem = CheckRun(status, AllText(run->Console), AllText(run->DxfFile), written);
+  if (problem.empty() && status == 0 && written > 0) {
+    options.MostVertices = written - 1;
+    auto limited = std::make_unique<obxtodxf::RunState>();
+    int refused = obxtodxf::ConvertHpglBytes(*limited, "PLOT.plt", bytes, options);
+    std::string said = AllText(limited->Console);
+    if (refused != 1 || said.find(" would write " + std::to_string(written) + " vertices,") ==
+                            std::string::npos) {
+      problem = "the DXF holds " + std::to_string(written) + " vertices as the limit counts " +
+                "them, and with the limit one below that the run ended with status " +
+                std::to_string(refused) + " and said: " + said;
+    }
+  }
   if (!problem.empty()) {
     std::fprintf(stderr, "broken invariant: %s\n", problem.c_str());
     std::abort();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -104,6 +105,44 @@ TEST_P(HpglGoldenTest, InMemory) {
   EXPECT_TRUE(dxf == expected.Dxf) << FirstDifference(dxf, expected.Dxf);
 }
 
+// The records of a DXF that the limit on a drawing's size counts: VERTEX,
+// ARC, CIRCLE and TEXT.
+std::int64_t RecordsCounted(const std::string& dxf) {
+  std::int64_t count = 0;
+  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT"}) {
+    const std::string record = std::string("\r\n  0\r\n") + entity + "\r\n";
+    for (std::size_t at = dxf.find(record); at != std::string::npos; at = dxf.find(record, at + 1)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::string TooLarge(const std::string& plot, std::int64_t vertices, std::int64_t limit) {
+  return "Too large a drawing: " + plot + " would write " + std::to_string(vertices) +
+         " vertices, over the limit of " + std::to_string(limit) + " (--max-vertices N raises it)\r\n";
+}
+
+// Pass 1 counts exactly what pass 2 writes: with the limit at the DXF's own
+// count of records the file converts to the same bytes, with one less it
+// stops after pass 1 naming that count.
+TEST_P(HpglGoldenTest, PassOneCountsWhatPassTwoWrites) {
+  Golden expected = LoadGolden(GetParam());
+  const std::int64_t records = RecordsCounted(expected.Dxf);
+  HpglOptions options = OptionsOf(expected.Arguments);
+  options.MostVertices = records;
+  auto run = MemoryRun("");
+  EXPECT_EQ(ConvertHpglBytes(*run, expected.File, expected.Plot, options), expected.Exit);
+  EXPECT_TRUE(SinkText(run->DxfFile) == expected.Dxf);
+  if (records == 0) return;
+  options.MostVertices = records - 1;
+  run = MemoryRun("");
+  EXPECT_EQ(ConvertHpglBytes(*run, expected.File, expected.Plot, options), ExitFileFailure);
+  EXPECT_EQ(Visible(SinkText(run->Console)),
+            Visible("Pass 1\r\n" + TooLarge(expected.File, records, records - 1)));
+  EXPECT_EQ(SinkText(run->DxfFile), "") << "nothing written";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HpglGoldenTest, testing::ValuesIn(GoldenFiles()),
                          CaseNameOf);
 
@@ -144,6 +183,58 @@ TEST(HpglArcs, MoreThanATurnDrawsOneTurnAndTheRest) {
     EXPECT_EQ(many.Console, one.Console);
     EXPECT_TRUE(many.Dxf == one.Dxf) << FirstDifference(many.Dxf, one.Dxf);
     EXPECT_LT(many.Dxf.size(), std::size_t(1) << 20);
+  }
+}
+
+// ---- Polygons drawn again ------------------------------------------------
+
+// An EP or FP of the buffer the last one drew, with the same pen, width,
+// line type, window, page and rotation, would write the same outlines over
+// themselves: it draws nothing, and the file converts to the DXF it gives
+// without it. Whatever changes what the outlines would be draws them again.
+struct DrawnAgainCase {
+  const char* Name;
+  const char* Between;  // after the first EP
+  const char* Again;    // the second EP or FP
+  bool Drawn;
+  const char* First = "PM2;EP;";  // after the triangle's points
+};
+
+TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
+  const std::string setup = "IN;SP1;PA1000,1000;PM0;PD2000,1000,1500,2000;";
+  const DrawnAgainCase cases[] = {
+      {"nothing between", "", "EP;", false},
+      {"a fill after the edge", "", "FP;", false},
+      {"a line between", "PU3000,3000;PD3500,3000;PU;", "EP;", false},
+      {"the same pen again", "SP1;", "EP;", false},
+      {"another pen's width", "PW0.5,2;", "EP;", false},
+      {"a colour (the layer keeps its first)", "PC1,255,0,0;", "EP;", false},
+      {"the user's scaling (the buffer is in plotter units)", "SC0,10,0,10;", "EP;", false},
+      {"another pen", "SP2;", "EP;", true},
+      {"the pen's width", "PW0.5;", "EP;", true},
+      {"a line type", "LT2;", "EP;", true},
+      {"a window", "IW0,0,1500,1500;", "EP;", true},
+      {"a new page", "PG;", "EP;", true},
+      {"a rotation", "RO90;", "EP;", true},
+      {"a new buffer of the same points", "PA1000,1000;PM0;PD2000,1000,1500,2000;PM2;", "EP;", true},
+      {"a point more", "PM0;PD2000,1000,1500,2000,1000,2000;PM2;", "FP;", true},
+      {"a point more, drawn in polygon mode", "PD1000,2000;PM2;", "EP;", true, "EP;"},
+  };
+  auto convert = [](const std::string& plot) {
+    auto run = MemoryRun("");
+    EXPECT_EQ(ConvertHpglBytes(*run, "polygon.plt", plot, HpglOptions{}), 0);
+    return RunOutput{SinkText(run->Console), SinkText(run->DxfFile)};
+  };
+  for (const DrawnAgainCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string without = setup + c.First + c.Between;
+    RunOutput once = convert(without), twice = convert(without + c.Again);
+    ASSERT_NE(once.Dxf.find("VERTEX"), std::string::npos);
+    if (c.Drawn) {
+      EXPECT_GT(RecordsCounted(twice.Dxf), RecordsCounted(once.Dxf));
+    } else {
+      EXPECT_TRUE(once.Dxf == twice.Dxf) << FirstDifference(twice.Dxf, once.Dxf);
+    }
   }
 }
 
@@ -240,6 +331,8 @@ const DxfNameCase DxfNameCases[] = {
     {"InAFolder", {"plots"}, "plots/chart.prn", {"plots/chart.prn"}, "plots/chart.dxf"},
     {"ExplicitDxfFile", {"out"}, "chart.plt", {"chart.plt", "out/drawing.dxf"}, "out/drawing.dxf"},
     {"UnitsBeforeTheName", {}, "chart.plt", {"--units", "mm", "chart.plt"}, "chart.dxf"},
+    {"VertexLimitBeyond64Bits", {}, "chart.plt",
+     {"--max-vertices", "99999999999999999999999", "chart.plt"}, "chart.dxf"},
     {"DashDashEndsTheOptions", {}, "-chart.plt", {"--", "-chart.plt"}, "-chart.dxf"},
 };
 
@@ -294,6 +387,12 @@ const UsageCase UsageCases[] = {
     {"UnknownUnit", {"--units", "cm", "a.plt"}, "--units takes mm or plu"},
     {"UnitMissing", {"a.plt", "--units"}, "--units takes mm or plu"},
     {"UnknownOption", {"--scale", "a.plt"}, "Unknown option --scale"},
+    {"MaxVerticesMissing", {"a.plt", "--max-vertices"}, "--max-vertices takes a whole number of vertices"},
+    {"MaxVerticesEmpty", {"--max-vertices=", "a.plt"}, "--max-vertices takes a whole number of vertices"},
+    {"MaxVerticesNegative", {"--max-vertices", "-5", "a.plt"},
+     "--max-vertices takes a whole number of vertices"},
+    {"MaxVerticesNotANumber", {"--max-vertices=1e6", "a.plt"},
+     "--max-vertices takes a whole number of vertices"},
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.Name; }
@@ -315,6 +414,83 @@ TEST_P(HpglUsage, ProblemAndHelp) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HpglUsage, testing::ValuesIn(UsageCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- The size of the drawing -------------------------------------------
+
+// Four circles under an anisotropic map, each flattened into 65536 points of
+// the polygon buffer, which keeps 262144: 59 bytes that fill it.
+const std::string FullBuffer = "IN;SC0,1,0,2;PM0;CI100000;CI100000;CI100000;CI100000;PM2;";
+
+std::string Times(const std::string& text, int times) {
+  std::string all;
+  for (int k = 0; k < times; ++k) all += text;
+  return all;
+}
+
+// The vertices of the full buffer drawn once, from the DXF.
+std::int64_t FullBufferVertices() {
+  auto run = MemoryRun("");
+  EXPECT_EQ(ConvertHpglBytes(*run, "full.plt", FullBuffer + "EP;", HpglOptions{}), 0);
+  return RecordsCounted(SinkText(run->DxfFile));
+}
+
+// A hundred EPs of the full buffer, 357 bytes, wrote 1.67 GB. Drawn once it
+// is a quarter of a million vertices, below the limit; with --max-vertices
+// below that count the run stops after pass 1, with status 1, and the
+// earlier DXF is as it was; at the count it converts.
+TEST(HpglFiles, RepeatedFullBufferAndTheVertexLimit) {
+  const std::string plot = FullBuffer + Times("EP;", 100);
+  ASSERT_EQ(plot.size(), 357u);
+  const std::int64_t vertices = FullBufferVertices();
+  EXPECT_GT(vertices, 250000);
+  TempFolder folder;
+  WriteBytes(folder / "bomb.plt", plot);
+  WriteBytes(folder / "bomb.dxf", "an earlier drawing");
+  const FileSnapshot earlier = SnapshotOf(folder / "bomb.dxf");
+
+  ChildResult refused =
+      RunChild(HpglRun(folder, {"--max-vertices", std::to_string(vertices - 1), "bomb.plt"}));
+  ASSERT_EQ(refused.Failure, "");
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(Visible(refused.Console), Visible("Pass 1\r\n" + TooLarge("bomb.plt", vertices, vertices - 1)));
+  EXPECT_EQ(SnapshotOf(folder / "bomb.dxf"), earlier) << Describe(SnapshotOf(folder / "bomb.dxf"));
+  EXPECT_EQ(Entries(folder.Path()), (Names{"bomb.dxf", "bomb.plt"}));
+
+  auto inMemory = MemoryRun("");
+  ASSERT_EQ(ConvertHpglBytes(*inMemory, "bomb.plt", plot, HpglOptions{}), 0);
+  const std::string dxf = SinkText(inMemory->DxfFile);
+  EXPECT_EQ(RecordsCounted(dxf), vertices) << "each EP after the first draws nothing";
+  for (const std::string& limit : {"--max-vertices=" + std::to_string(vertices), std::string()}) {
+    SCOPED_TRACE(limit.empty() ? "the default limit" : limit);
+    std::vector<std::string> arguments{"bomb.plt"};
+    if (!limit.empty()) arguments.insert(arguments.begin(), limit);
+    ChildResult converted = RunChild(HpglRun(folder, arguments));
+    ASSERT_EQ(converted.Failure, "");
+    EXPECT_EQ(converted.Status, 0);
+    EXPECT_EQ(Visible(converted.Console), Visible(SinkText(inMemory->Console)));
+    EXPECT_TRUE(ReadBytes(folder / "bomb.dxf") == dxf);
+  }
+}
+
+// With another pen for each EP, nothing is drawn twice: a hundred full
+// buffers are 26 million vertices, over the default limit of 2^20 and 64 a
+// byte of plot. The run stops before the DXF is made, on a file as in
+// memory.
+TEST(HpglFiles, DrawingOverTheDefaultLimitMakesNoDxf) {
+  const std::string plot = FullBuffer + Times("SP2;EP;SP1;EP;", 50);
+  const std::int64_t limit = (std::int64_t(1) << 20) + 64 * std::int64_t(plot.size());
+  const std::string expected = "Pass 1\r\n" + TooLarge("pens.plt", 100 * FullBufferVertices(), limit);
+  TempFolder folder;
+  WriteBytes(folder / "pens.plt", plot);
+  ChildResult result = RunChild(HpglRun(folder, {"pens.plt"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Console), Visible(expected));
+  EXPECT_EQ(Entries(folder.Path()), Names{"pens.plt"}) << "no DXF, no new file left";
+  auto run = MemoryRun("");
+  EXPECT_EQ(ConvertHpglBytes(*run, "pens.plt", plot, HpglOptions{}), ExitFileFailure);
+  EXPECT_EQ(Visible(SinkText(run->Console)), Visible(expected));
+}
 
 // The plot file vanishes between the passes: the run fails, and the DXF it
 // began never replaces the earlier one, nor stays beside it.

@@ -273,6 +273,49 @@ TEST(Tree, HpglInPlotterUnits) {
   EXPECT_FALSE(HpglDxf(plot, plu) == HpglDxf(plot, {})) << "the units reach the DXF";
 }
 
+// A drawing over the vertex limit fails in the report with the message of a
+// single run and keeps its earlier DXF; --max-vertices reaches every run.
+TEST(Tree, HpglDrawingsOverTheVertexLimit) {
+  const std::string square = "IN;SP1;PA0,0;PD400,0,400,400,0,400,0,0;";  // 5 vertices
+  // A full polygon buffer drawn with two pens in turn, 10 times: millions of
+  // vertices from a few hundred bytes.
+  std::string pens = "IN;SC0,1,0,2;PM0;CI100000;CI100000;CI100000;CI100000;PM2;";
+  for (int k = 0; k < 5; ++k) pens += "SP2;EP;SP1;EP;";
+  auto refusal = [](const std::string& plot, const HpglOptions& options) {
+    auto run = MemoryRun("");
+    EXPECT_EQ(ConvertHpglBytes(*run, "plots/pens.plt", plot, options), ExitFileFailure);
+    std::string console = SinkText(run->Console);
+    EXPECT_TRUE(console.starts_with("Pass 1\r\nToo large a drawing: plots/pens.plt")) << console;
+    return "plots/pens.plt: " + console.substr(8);
+  };
+  TempFolder folder;
+  fs::create_directory(folder / "plots");
+  WriteBytes(folder / "plots/pens.plt", pens);
+  WriteBytes(folder / "plots/pens.dxf", "an earlier drawing");
+  WriteBytes(folder / "plots/square.plt", square);
+  ChildResult result = RunChild(TreeOptions(folder, {"--hpgl", "plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Console),
+            Visible(refusal(pens, {}) + "converted 1 of 2 plot files; 1 failed\r\n"));
+  EXPECT_EQ(ReadBytes(folder / "plots/pens.dxf"), "an earlier drawing");
+  EXPECT_TRUE(ReadBytes(folder / "plots/square.dxf") == HpglDxf(square, {}));
+
+  HpglOptions four;
+  four.MostVertices = 4;
+  result = RunChild(TreeOptions(folder, {"--hpgl", "--max-vertices", "4", "plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Console),
+            Visible(refusal(pens, four) +
+                    "plots/square.plt: Too large a drawing: plots/square.plt would write 5 "
+                    "vertices, over the limit of 4 (--max-vertices N raises it)\r\n"
+                    "converted 0 of 2 plot files; 2 failed\r\n"));
+  EXPECT_EQ(ReadBytes(folder / "plots/pens.dxf"), "an earlier drawing");
+  EXPECT_TRUE(ReadBytes(folder / "plots/square.dxf") == HpglDxf(square, {}));
+  EXPECT_EQ(Entries(folder / "plots"), (Names{"pens.dxf", "pens.plt", "square.dxf", "square.plt"}));
+}
+
 // What a wrong command line shows before the help text, with status 2.
 struct UsageCase {
   std::vector<std::string> Arguments;
@@ -297,6 +340,7 @@ TEST(Tree, WrongArgumentsShowTheHelp) {
       {{"-j", "x", "plots"}, "-j takes a number of jobs from 1 to 256\r\n"},
       {{"plots", "-j"}, "-j takes a number of jobs from 1 to 256\r\n"},
       {{"-q", "plots"}, "Unknown option -q\r\n"},
+      {{"--hpgl", "--max-vertices", "many", "plots"}, "--max-vertices takes a whole number of vertices\r\n"},
   };
   for (const UsageCase& c : cases) {
     std::string line;

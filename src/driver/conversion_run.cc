@@ -213,11 +213,11 @@ void WriteHelp(TextSink& console) {
          "  obxtodxf NAME                     converts NAME.obx into NAME.dxf\r\n"
          "  obxtodxf --tree [-j N] FOLDER...  converts every .obx file below the folders,\r\n"
          "                                    each into the .dxf file beside it\r\n"
-         "  obxtodxf --hpgl [--units U] PLOTFILE [DXFFILE]\r\n"
+         "  obxtodxf --hpgl [--units U] [--max-vertices N] PLOTFILE [DXFFILE]\r\n"
          "                                    converts an HP-GL or HP-GL/2 plot file of any\r\n"
          "                                    program (plain, or in a PCL job) into DXFFILE,\r\n"
          "                                    by default PLOTFILE with the ending .dxf\r\n"
-         "  obxtodxf --tree --hpgl [--units U] [-j N] FOLDER...\r\n"
+         "  obxtodxf --tree --hpgl [--units U] [--max-vertices N] [-j N] FOLDER...\r\n"
          "                                    --hpgl for every .plt, .hpgl, .hpg, .hgl,\r\n"
          "                                    .hp2 and .prn file below the\r\n"
          "                                    folders (in any case)\r\n"
@@ -230,7 +230,11 @@ void WriteHelp(TextSink& console) {
          "\r\n"
          "Options of --hpgl:\r\n"
          "  --units mm    the DXF in millimetres of the paper (the default)\r\n"
-         "  --units plu   the DXF in plotter units (40 to the millimetre)\r\n");
+         "  --units plu   the DXF in plotter units (40 to the millimetre)\r\n"
+         "  --max-vertices N\r\n"
+         "                a drawing that would write more than N vertices (each ARC,\r\n"
+         "                CIRCLE and TEXT as one) stops, writing no DXF; by default\r\n"
+         "                2^20 and 64 for each byte of the plot file\r\n");
   FlushSink(console);
 }
 

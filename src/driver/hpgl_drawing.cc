@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "geometry/extents.h"
@@ -133,6 +135,7 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
     EndRun(drawing);
     drawing.RunStarted = true;
     ++drawing.Counts.Polylines;
+    ++drawing.Counts.Vertices;
     NoteUse(drawing);
     Widen(drawing, a);
     if (drawing.Writing) {
@@ -143,12 +146,22 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
     }
   }
   ++drawing.Counts.Lines;
+  ++drawing.Counts.Vertices;
   Widen(drawing, b);
   if (drawing.Writing) PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, b));
   drawing.RunLast = b;
 }
 
 }  // namespace
+
+std::int64_t VerticesWritten(const HpglCounts& counts) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  std::int64_t sum = 0;
+  for (std::int64_t count : {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts}) {
+    sum = count > Most - sum ? Most : sum + count;
+  }
+  return sum;
+}
 
 int DefaultPenColour(int pen) {
   // White, black, red, green, yellow, blue, magenta, cyan; black and white
@@ -286,6 +299,7 @@ void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_
   WidenByBox(drawing, box);
   ++drawing.Counts.Polylines;
   drawing.Counts.Lines += std::int64_t(count);
+  drawing.Counts.Vertices += std::int64_t(count);
   if (!drawing.Writing) return;
   HpglStyle style = StyleNow(drawing);
   BeginPolyline(*drawing.Out, style, true);

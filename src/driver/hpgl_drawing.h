@@ -47,10 +47,15 @@ struct DashPattern {
 struct HpglCounts {
   std::int64_t Lines = 0;      // straight segments
   std::int64_t Polylines = 0;  // POLYLINE entities
+  std::int64_t Vertices = 0;   // their VERTEX records
   std::int64_t Arcs = 0;
   std::int64_t Circles = 0;
   std::int64_t Texts = 0;
 };
+
+// What a drawing writes, as the limit on its size counts it: every
+// POLYLINE vertex, and each ARC, CIRCLE and TEXT as one; at most INT64_MAX.
+std::int64_t VerticesWritten(const HpglCounts& counts);
 
 struct HpglDrawing {
   bool Writing = false;        // pass 2
@@ -114,6 +119,7 @@ inline void StrokeTo(HpglDrawing& drawing, Point from, Point to) {
       from.Y == drawing.RunLast.Y && std::isfinite(to.X) && std::isfinite(to.Y) &&
       !(to.X == from.X && to.Y == from.Y)) {
     ++drawing.Counts.Lines;
+    ++drawing.Counts.Vertices;
     if (drawing.Writing) {
       PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, to));
     } else {

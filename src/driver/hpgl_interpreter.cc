@@ -120,6 +120,7 @@ void SetDefaults(HpglInterpreter& plot) {
   plot.LineType = plot.SavedLineType = {};
   plot.PolygonMode = false;
   plot.Polygon.clear();
+  plot.PolygonDrawnWith.reset();
   plot.PartOpen = false;
   ClearWindow(plot.Drawing);
   DefaultLabels(plot);
@@ -139,6 +140,7 @@ bool PushPolygonPoint(HpglInterpreter& plot, Point at, bool startsPart) {
     return false;
   }
   plot.Polygon.push_back({at, 0, startsPart});
+  plot.PolygonDrawnWith.reset();
   return true;
 }
 }  // namespace
@@ -193,11 +195,14 @@ void PlotPairs(HpglInterpreter& plot) {
     // drawing units as well, so the pen's place is mapped once.
     const Affine& toDrawing = FrameToDrawing(plot);
     HpglDrawing& drawing = plot.Drawing;
-    // Pass 1 keeps of a run it has started only the box of its points and
-    // where it ends. The frame's plotter units map to drawing units axis by
-    // axis (a scale and a turn by a multiple of 90 degrees), each drawing
-    // coordinate by one frame coordinate and with rounding that keeps their
-    // order, so the box in drawing units is the map of the box in frame units.
+    // Pass 1 keeps of a run it has started only the box of its points,
+    // where it ends and the strokes pass 2 will write. The frame's plotter
+    // units map to drawing units axis by axis (a scale and a turn by a
+    // multiple of 90 degrees), each drawing coordinate by one frame
+    // coordinate and with rounding that keeps their order, so the box in
+    // drawing units is the map of the box in frame units. A stroke is
+    // written where its ends differ in drawing units, which two points a
+    // hair apart in the frame need not.
     const bool byBox = !drawing.Writing && !drawing.Clipping &&
                        ((toDrawing.B == 0 && toDrawing.D == 0) ||
                         (toDrawing.A == 0 && toDrawing.E == 0));
@@ -210,6 +215,12 @@ void PlotPairs(HpglInterpreter& plot) {
       plot.Pen = target;
       if (boxing) {
         WidenBox(box, target);
+        Point to = Apply(toDrawing, target);
+        if (to.X != from.X || to.Y != from.Y) {
+          ++drawing.Counts.Lines;
+          ++drawing.Counts.Vertices;
+        }
+        from = to;
         continue;
       }
       Point to = Apply(toDrawing, target);

@@ -81,6 +81,12 @@ struct HpglInterpreter {
   bool PartOpen = false;
   std::vector<PolygonPoint> Polygon;
   std::int64_t PolygonPointsDropped = 0;
+  // What the last EP or FP drew the buffer with, bit for bit (the pen, its
+  // width, the line type, the window, the page and the map to the drawing),
+  // while the buffer stays as it was: another EP or FP with all of them the
+  // same would write the same outlines again over themselves, and draws
+  // nothing. Every change of the buffer clears it.
+  std::optional<std::array<std::uint64_t, 17>> PolygonDrawnWith;
   bool FillSeen = false;
   // Unknown commands, by mnemonic.
   std::map<std::uint16_t, std::int64_t> Unknown;

@@ -1,6 +1,9 @@
 #include "driver/hpgl_run.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "driver/conversion_run.h"
 #include "driver/hpgl_interpreter.h"
@@ -67,6 +70,25 @@ bool DrawsNothing(const HpglCounts& counts) {
          counts.Texts == 0;
 }
 
+// After pass 1, which counted what the drawing writes: false, saying so,
+// when that is over the limit, before anything is written.
+bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCounts& counts) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t Base = std::int64_t(1) << 20;
+  const std::uint64_t plotBytes = BytesTaken(run.PlotFile);
+  std::int64_t limit = options.MostVertices;
+  if (limit < 0) {
+    limit = plotBytes > std::uint64_t(Most - Base) / 64 ? Most : Base + 64 * std::int64_t(plotBytes);
+  }
+  const std::int64_t vertices = VerticesWritten(counts);
+  if (vertices <= limit) return true;
+  std::string message = "Too large a drawing: " + run.PlotName + " would write " +
+                        std::to_string(vertices) + " vertices, over the limit of " +
+                        std::to_string(limit) + " (--max-vertices N raises it)";
+  SayProblem(run, message, "");
+  return false;
+}
+
 int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& options,
                   OutputFile* output) {
   auto plot = std::make_unique<HpglInterpreter>();
@@ -90,6 +112,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
     SayProblem(run, "not converted: it draws nothing", "");
     return ExitFileFailure;
   }
+  if (!WithinVertexLimit(run, options, plot->Drawing.Counts)) return ExitFileFailure;
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
   std::vector<HpglLayer> layers;
@@ -203,6 +226,34 @@ bool ReadUnitsOption(std::span<const std::string_view> arguments, std::size_t& k
   return true;
 }
 
+bool IsMaxVerticesOption(std::string_view argument) {
+  return argument == "--max-vertices" || argument.substr(0, 15) == "--max-vertices=";
+}
+
+bool ReadMaxVerticesOption(std::span<const std::string_view> arguments, std::size_t& k,
+                           HpglOptions& options, std::string& problem) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  std::string_view argument = arguments[k];
+  std::string_view count = argument.size() > 15 ? argument.substr(15) : std::string_view();
+  if (argument == "--max-vertices") count = k + 1 < arguments.size() ? arguments[++k] : "";
+  bool whole = !count.empty();
+  std::int64_t most = 0;
+  for (char digit : count) {
+    if (digit < '0' || digit > '9') {
+      whole = false;
+      break;
+    }
+    int value = digit - '0';
+    most = most > (Most - value) / 10 ? Most : most * 10 + value;
+  }
+  if (!whole) {
+    problem = "--max-vertices takes a whole number of vertices";
+    return false;
+  }
+  options.MostVertices = most;
+  return true;
+}
+
 int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) {
   HpglOptions options;
   std::vector<std::string_view> names;
@@ -216,6 +267,8 @@ int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) 
       optionsEnded = true;
     } else if (IsUnitsOption(argument)) {
       ReadUnitsOption(arguments, k, options, problem);
+    } else if (IsMaxVerticesOption(argument)) {
+      ReadMaxVerticesOption(arguments, k, options, problem);
     } else {
       problem = "Unknown option " + std::string(argument);
     }

@@ -6,6 +6,7 @@
 // PCL job, in two passes like the .obx mode: pass 1 learns the extents, the
 // pens, the line types and the pages, pass 2 writes the DXF.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ struct HpglOptions {
   // that a printer's job named NAME.prn does not replace the NAME.dxf of a
   // drawing beside it with an empty one.
   bool OnlyDrawings = false;
+  // --max-vertices N: a drawing that would write more than N vertices
+  // (every POLYLINE vertex, and each ARC, CIRCLE and TEXT as one) stops
+  // after pass 1 and writes no DXF. Negative: 2^20 and 64 for each byte of
+  // the plot file, far above what real plots write and far below what a few
+  // bytes of repeated polygons or flattened curves could.
+  std::int64_t MostVertices = -1;
 };
 
 // The DXF's name for a plot file: its ending (from the last dot of its last
@@ -33,6 +40,12 @@ std::string DefaultDxfName(std::string_view plotName);
 bool IsUnitsOption(std::string_view argument);
 bool ReadUnitsOption(std::span<const std::string_view> arguments, std::size_t& k,
                      HpglOptions& options, std::string& problem);
+
+// "--max-vertices N" (or "--max-vertices=N") the same way: N is a whole
+// number, one beyond 64 bits taken as the largest.
+bool IsMaxVerticesOption(std::string_view argument);
+bool ReadMaxVerticesOption(std::span<const std::string_view> arguments, std::size_t& k,
+                           HpglOptions& options, std::string& problem);
 
 // The arguments after "--hpgl"; returns the exit status.
 int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments);

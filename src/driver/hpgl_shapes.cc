@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "driver/hpgl_commands.h"
 #include "driver/hpgl_drawing.h"
 #include "geometry/hpgl_geometry.h"
+#include "io/bit_cast.h"
 
 // The commands that draw curves and closed shapes: arcs (AA, AR, AT, RT),
 // circles (CI), rectangles (EA, ER, RA, RR), wedges (EW, WG), polygon mode
@@ -38,7 +41,10 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
       double bulge = BulgeOf(plot.RoundMap->Mirrors ? -piece : piece);
       for (int k = 1; k <= pieces; ++k) {
         if (!plot.PartOpen) StartPart(plot, plot.Pen);
-        if (!plot.Polygon.empty()) plot.Polygon.back().Bulge = bulge;
+        if (!plot.Polygon.empty()) {
+          plot.Polygon.back().Bulge = bulge;
+          plot.PolygonDrawnWith.reset();
+        }
         Point at = k == pieces ? end
                                : Apply(plot.UserToFrame, PointOnCircle(centre, radius, start + piece * k));
         AddPolygonPoint(plot, at);
@@ -198,6 +204,7 @@ void Circle(HpglInterpreter& plot) {
     ArcFromPen(plot, *pen, 360, true);
     if (plot.Polygon.size() >= 2 && !plot.Polygon.back().StartsPart) {
       plot.Polygon.pop_back();  // the end is the start again
+      plot.PolygonDrawnWith.reset();
     }
     plot.PartOpen = false;
     plot.Pen = keep;
@@ -252,6 +259,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
     EndRun(plot.Drawing);
     plot.PolygonMode = true;
     plot.Polygon.clear();
+    plot.PolygonDrawnWith.reset();
     plot.PartOpen = false;
     StartPart(plot, plot.Pen);
   } else if (mode == 1 || mode == 2) {
@@ -260,8 +268,32 @@ void PolygonModeCommand(HpglInterpreter& plot) {
   }
 }
 
-// EP and FP: every sub-polygon of the buffer as a closed outline.
+namespace {
+// The bits of every setting the buffer's outlines depend on.
+std::array<std::uint64_t, 17> PolygonSettings(const HpglInterpreter& plot) {
+  const HpglDrawing& drawing = plot.Drawing;
+  const Affine& map = FrameToDrawing(plot);
+  const Extents window = drawing.Clipping ? drawing.Window : Extents{};
+  auto bits = [](double value) { return BitCast<std::uint64_t>(value); };
+  return {std::uint64_t(drawing.Pen),
+          bits(drawing.Pens[std::size_t(drawing.Pen)].Width),
+          std::uint64_t(drawing.Dash.Solid),
+          std::uint64_t(drawing.Dash.Type),
+          bits(drawing.Dash.Length),
+          std::uint64_t(drawing.Clipping),
+          bits(window.MinX), bits(window.MinY), bits(window.MaxX), bits(window.MaxY),
+          std::uint64_t(drawing.Page),
+          bits(map.A), bits(map.B), bits(map.C), bits(map.D), bits(map.E), bits(map.F)};
+}
+}  // namespace
+
+// EP and FP: every sub-polygon of the buffer as a closed outline, unless the
+// last EP or FP drew the same buffer with the same settings (a file that
+// draws a polygon's edge after its fill, or repeats EP): that would only
+// write the same outlines again.
 void DrawPolygon(HpglInterpreter& plot) {
+  std::array<std::uint64_t, 17> settings = PolygonSettings(plot);
+  if (plot.PolygonDrawnWith == settings) return EndRun(plot.Drawing);
   Affine toDrawing = FrameToDrawing(plot);
   std::vector<OutlineVertex> part;
   auto flush = [&] {
@@ -277,6 +309,7 @@ void DrawPolygon(HpglInterpreter& plot) {
     part.push_back({Apply(toDrawing, point.At), point.Bulge});
   }
   flush();
+  plot.PolygonDrawnWith = settings;
 }
 void EdgePolygon(HpglInterpreter& plot) { DrawPolygon(plot); }
 void FillPolygon(HpglInterpreter& plot) {
@@ -304,17 +337,16 @@ void BezierCurves(HpglInterpreter& plot, bool relative) {
       HpglDrawing& drawing = plot.Drawing;
       bool finite = true;
       for (const Point& p : q) finite = finite && std::isfinite(p.X) && std::isfinite(p.Y);
+      // Both passes draw the curve's points, so that pass 1 counts the
+      // vertices pass 2 writes; pass 1 also widens the page by the box of
+      // the whole curve.
+      FlattenContext context{&plot, q[0]};
+      FlattenBezier(q[0], q[1], q[2], q[3], drawing.Tolerance, {TakeDrawingPoint, &context});
       if (!drawing.Writing && !drawing.Clipping && finite &&
           !(q[0].X == q[3].X && q[0].Y == q[3].Y)) {
-        // Pass 1 needs of an open curve only what its points would leave:
-        // a run that ends at its end, and the box of the whole curve.
-        StrokeTo(drawing, q[0], q[3]);
         Extents box{q[0].X, q[0].Y, q[0].X, q[0].Y};
         WidenByBezier(box, q[0], q[1], q[2], q[3]);
         WidenPageBy(drawing, box);
-      } else {
-        FlattenContext context{&plot, q[0]};
-        FlattenBezier(q[0], q[1], q[2], q[3], drawing.Tolerance, {TakeDrawingPoint, &context});
       }
     }
     plot.Pen = points[2];

@@ -51,6 +51,10 @@ bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions&
       if (!ReadUnitsOption(arguments, k, options.HpglSettings, problem)) return false;
       continue;
     }
+    if (IsMaxVerticesOption(argument)) {
+      if (!ReadMaxVerticesOption(arguments, k, options.HpglSettings, problem)) return false;
+      continue;
+    }
     if (argument.substr(0, 2) != "-j") {
       problem = "Unknown option " + std::string(argument);
       return false;

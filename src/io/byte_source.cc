@@ -9,6 +9,7 @@ namespace obxtodxf {
 void StartFileBytes(ByteSource& source, int fd) {
   source.Fd = fd;
   source.Failed = source.Drained = false;
+  source.Filled = 0;
   source.Next = source.End = source.Buffer.data();
 }
 
@@ -16,6 +17,7 @@ void StartMemoryBytes(ByteSource& source, std::string_view bytes) {
   source.Fd = -1;
   source.Failed = source.Drained = false;
   source.Memory = bytes;
+  source.Filled = bytes.size();
   source.Next = reinterpret_cast<const unsigned char*>(bytes.data());
   source.End = source.Next + bytes.size();
 }
@@ -30,6 +32,7 @@ bool RefillBytes(ByteSource& source) {
     return false;
   }
   source.Received += std::uint64_t(got);
+  source.Filled += std::uint64_t(got);
   source.Next = source.Buffer.data();
   source.End = source.Next + got;
   return true;

@@ -19,6 +19,7 @@ struct ByteSource {
   bool Failed = false;   // sticky: after a failed read the data end
   bool Drained = false;  // the file's end was met in this reading
   std::uint64_t Received = 0;  // bytes read from the file and not yet taken
+  std::uint64_t Filled = 0;    // bytes brought into the buffer (or given) in this reading
   // Called whenever the buffer is to be refilled, for whoever must let its
   // own buffered text out before the reading goes on.
   void (*BeforeRead)(void* context) = nullptr;
@@ -41,6 +42,12 @@ inline std::uint64_t TakeReceived(ByteSource& source) {
   std::uint64_t received = source.Received;
   source.Received = 0;
   return received;
+}
+
+// The bytes this reading has passed over: the same for a file and for the
+// same bytes in memory.
+inline std::uint64_t BytesTaken(const ByteSource& source) {
+  return source.Filled - std::uint64_t(source.End - source.Next);
 }
 
 // Ends the reading as a failed read would: for a reading given up.
