@@ -12,19 +12,27 @@
 namespace obxtodxf {
 namespace hpgl {
 
-// The frame's size: the paper's, turned with the rotation.
+// The frame's size: the plot's, turned with the rotation.
 Point FrameSize(const HpglInterpreter& plot) {
-  return plot.Rotation % 180 == 0 ? Point{PaperWidth, PaperHeight}
-                                  : Point{PaperHeight, PaperWidth};
+  const Point size = plot.PlotSize;
+  return plot.Rotation % 180 == 0 ? size : Point{size.Y, size.X};
 }
 
-Affine FrameToPaperOf(int rotation) {
+// RO turns the frame about the plot's corners.
+Affine FrameToPaperOf(int rotation, Point size) {
   switch (rotation) {
-    case 90: return {0, -1, PaperWidth, 1, 0, 0};
-    case 180: return {-1, 0, PaperWidth, 0, -1, PaperHeight};
-    case 270: return {0, 1, 0, -1, 0, PaperHeight};
+    case 90: return {0, -1, size.X, 1, 0, 0};
+    case 180: return {-1, 0, size.X, 0, -1, size.Y};
+    case 270: return {0, 1, 0, -1, 0, size.Y};
     default: return {};
   }
+}
+
+// The window as IW; and IN leave it: the hard-clip limits of a plot size
+// that PS gave, else none.
+void DefaultWindow(HpglInterpreter& plot) {
+  if (!plot.PlotSizeGiven) return ClearWindow(plot.Drawing);
+  SetWindow(plot.Drawing, {0, 0, plot.PlotSize.X, plot.PlotSize.Y});
 }
 
 double Diagonal(const HpglInterpreter& plot) {
@@ -80,7 +88,7 @@ DashPattern CurrentDash(const HpglInterpreter& plot) {
 
 // After any change of P1, P2, the scaling, the rotation or the page.
 void Recompute(HpglInterpreter& plot) {
-  plot.FrameToPaper = FrameToPaperOf(plot.Rotation);
+  plot.FrameToPaper = FrameToPaperOf(plot.Rotation, plot.PlotSize);
   plot.UserToFrame = ScaleMap(plot);
   plot.FrameToUser = Inverse(plot.UserToFrame);  // the same bits as computed anew each time
   plot.FrameToDrawing = Compose(plot.Drawing.PaperToDrawing, plot.FrameToPaper);
@@ -118,11 +126,12 @@ void SetDefaults(HpglInterpreter& plot) {
   plot.Scaling = ScaleKind::None;
   plot.Relative = false;
   plot.LineType = plot.SavedLineType = {};
+  plot.TickPlus = plot.TickMinus = 0.5;
   plot.PolygonMode = false;
   plot.Polygon.clear();
   plot.PolygonDrawnWith.reset();
   plot.PartOpen = false;
-  ClearWindow(plot.Drawing);
+  DefaultWindow(plot);
   DefaultLabels(plot);
   for (double& limit : plot.ColourRange) limit = 0;
   plot.ColourRange[1] = plot.ColourRange[3] = plot.ColourRange[5] = 255;
@@ -312,21 +321,59 @@ void Rotate(HpglInterpreter& plot) {
   EndRun(plot.Drawing);
   Point paper = Apply(plot.FrameToPaper, plot.Pen);
   plot.Rotation = rotation;
-  plot.FrameToPaper = FrameToPaperOf(rotation);
+  plot.FrameToPaper = FrameToPaperOf(rotation, plot.PlotSize);
   plot.Pen = Apply(*Inverse(plot.FrameToPaper), paper);
   plot.P1 = {0, 0};
   plot.P2 = FrameSize(plot);
   Recompute(plot);
 }
 
+// IW: a window in user units, within the hard-clip limits where PS gave
+// them; with fewer than four numbers, the hard-clip limits themselves (the
+// A4 paper where no PS gave a size), outside which nothing is drawn.
 void InputWindow(HpglInterpreter& plot) {
   double a[4];
   int count = Numbers(plot, a, 4);
-  if (count < 4) return ClearWindow(plot.Drawing);
+  if (count < 4) {
+    return SetWindow(plot.Drawing, {0, 0, plot.PlotSize.X, plot.PlotSize.Y});
+  }
   Affine toPaper = Compose(plot.FrameToPaper, plot.UserToFrame);
   Point c = Apply(toPaper, {a[0], a[1]}), d = Apply(toPaper, {a[2], a[3]});
-  SetWindow(plot.Drawing, {std::min(c.X, d.X), std::min(c.Y, d.Y), std::max(c.X, d.X),
-                           std::max(c.Y, d.Y)});
+  Extents window{std::min(c.X, d.X), std::min(c.Y, d.Y), std::max(c.X, d.X), std::max(c.Y, d.Y)};
+  if (plot.PlotSizeGiven) {
+    window.MinX = std::max(window.MinX, 0.0);
+    window.MinY = std::max(window.MinY, 0.0);
+    window.MaxX = std::min(window.MaxX, plot.PlotSize.X);
+    window.MaxY = std::min(window.MaxY, plot.PlotSize.Y);
+  }
+  SetWindow(plot.Drawing, window);
+}
+
+// PS: the plot's length (along x) and width in plotter units, the width
+// kept where it is not given; with neither, the A4 paper of a file that
+// gives no size. As a new paper does, it sets P1 and P2 and the window to
+// their defaults for it, empties the polygon buffer and takes the pen to
+// the frame's origin.
+void PlotSizeCommand(HpglInterpreter& plot) {
+  double a[2];
+  int count = Numbers(plot, a, 2);
+  Point size{PaperWidth, PaperHeight};
+  if (count >= 1) {
+    size = {a[0], count >= 2 ? a[1] : plot.PlotSize.Y};
+    if (!(size.X >= 1) || !(size.Y >= 1)) return;
+  }
+  EndRun(plot.Drawing);
+  plot.PlotSize = size;
+  plot.PlotSizeGiven = count >= 1;
+  plot.P1 = {0, 0};
+  plot.P2 = FrameSize(plot);
+  plot.PolygonMode = false;
+  plot.Polygon.clear();
+  plot.PolygonDrawnWith.reset();
+  plot.PartOpen = false;
+  plot.Pen = {0, 0};
+  DefaultWindow(plot);
+  Recompute(plot);
 }
 
 void PlotAbsolute(HpglInterpreter& plot) {
@@ -462,6 +509,34 @@ void LineType(HpglInterpreter& plot) {
   SetDashPattern(plot.Drawing, CurrentDash(plot));
 }
 
+// TL: the lengths of XT's and YT's ticks on either side of the pen; with
+// one number, none on the negative side; with none, 0.5 % on each.
+void TickLength(HpglInterpreter& plot) {
+  double a[2];
+  int count = Numbers(plot, a, 2);
+  plot.TickPlus = count >= 1 ? a[0] : 0.5;
+  plot.TickMinus = count >= 2 ? a[1] : count == 1 ? 0 : 0.5;
+}
+
+// XT and YT: a tick across the pen's place, up and down along the frame's y
+// axis (XT) or right and left along its x axis (YT), drawn whether the pen
+// is up or down; the pen stays where it was. In polygon mode a tick is not
+// part of the polygon, and nothing is drawn.
+void Tick(HpglInterpreter& plot, bool alongY) {
+  if (plot.PolygonMode) return;
+  Point span = Minus(plot.P2, plot.P1);
+  double scale = std::fabs(alongY ? span.Y : span.X) / 100;
+  Point axis = alongY ? Point{0, 1} : Point{1, 0};
+  Point high = Plus(plot.Pen, Times(axis, plot.TickPlus * scale));
+  Point low = Minus(plot.Pen, Times(axis, plot.TickMinus * scale));
+  const Affine& toDrawing = FrameToDrawing(plot);
+  EndRun(plot.Drawing);
+  StrokeTo(plot.Drawing, Apply(toDrawing, high), Apply(toDrawing, low));
+  EndRun(plot.Drawing);
+}
+void XTick(HpglInterpreter& plot) { Tick(plot, true); }
+void YTick(HpglInterpreter& plot) { Tick(plot, false); }
+
 // The commands after which the pen's place is the carriage-return point:
 // those that move the pen (when it moved), and LO and RO.
 enum class CarriageReturn : std::uint8_t { Stays, WhenMoved, Always };
@@ -543,7 +618,7 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('P', 'G'), AdvancePageCommand},
     {HpglMnemonic('P', 'M'), PolygonModeCommand},
     {HpglMnemonic('P', 'R'), PlotRelative},
-    {HpglMnemonic('P', 'S'), Ignore},
+    {HpglMnemonic('P', 'S'), PlotSizeCommand},
     {HpglMnemonic('P', 'U'), PenUp},
     {HpglMnemonic('P', 'W'), PenWidth},
     {HpglMnemonic('R', 'A'), FillRectangleAbsolute},
@@ -556,8 +631,11 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('S', 'M'), SymbolMode},
     {HpglMnemonic('S', 'P'), SelectPen},
     {HpglMnemonic('S', 'R'), RelativeSize},
+    {HpglMnemonic('T', 'L'), TickLength},
     {HpglMnemonic('W', 'G'), FillWedge},
     {HpglMnemonic('W', 'U'), WidthUnits},
+    {HpglMnemonic('X', 'T'), XTick},
+    {HpglMnemonic('Y', 'T'), YTick},
 };
 
 // Every pair of letters has its place, so that a command and what it does
@@ -590,7 +668,7 @@ void InitializePlotter(HpglInterpreter& plot) {
   plot.Rotation = 0;
   plot.FrameToPaper = {};
   plot.P1 = {0, 0};
-  plot.P2 = {PaperWidth, PaperHeight};
+  plot.P2 = plot.PlotSize;
   plot.Pen = plot.LabelStart = {0, 0};
   plot.PenDown = false;
   plot.WidthRelative = false;
@@ -608,6 +686,8 @@ void RunHpglCommands(HpglInterpreter& plot) {
     if (event == HpglEvent::End) break;
     if (event == HpglEvent::Reset) {
       AdvancePage(plot.Drawing);
+      plot.PlotSize = {PaperWidth, PaperHeight};
+      plot.PlotSizeGiven = false;
       InitializePlotter(plot);
       continue;
     }

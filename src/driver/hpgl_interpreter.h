@@ -18,8 +18,9 @@
 
 namespace obxtodxf {
 
-// The paper: ISO A4 across, in plotter units (40 to the millimetre), the
-// hard-clip limits and the default P1 and P2.
+// The paper where a file does not give its plot size: ISO A4 across, in
+// plotter units (40 to the millimetre), the hard-clip limits and the
+// default P1 and P2.
 inline constexpr double PaperWidth = 11880;
 inline constexpr double PaperHeight = 8400;
 // Polygon mode keeps at most this many points (32 bytes each, 8 MiB in
@@ -49,6 +50,11 @@ struct HpglInterpreter {
   // Coordinate systems: user units -> plotter units in the frame that RO
   // turned, -> plotter units on the paper.
   int Rotation = 0;
+  // The plot size (PS) in plotter units on the paper, unturned: the
+  // hard-clip limits. Where no PS gave it, lines outside it are kept until
+  // an IW sets a window.
+  Point PlotSize{PaperWidth, PaperHeight};
+  bool PlotSizeGiven = false;
   Point P1{}, P2{PaperWidth, PaperHeight};
   ScaleKind Scaling = ScaleKind::None;
   double ScaleArgs[7] = {};  // SC's parameters as given
@@ -64,6 +70,8 @@ struct HpglInterpreter {
   bool Relative = false;
   // Line type: the one in effect and the one LT; put aside.
   LineTypeSetting LineType, SavedLineType;
+  // TL's tick lengths, in percent of P2 - P1 (y for XT, x for YT).
+  double TickPlus = 0.5, TickMinus = 0.5;
   // Pen widths and colours.
   bool WidthRelative = false;  // WU1
   double ColourRange[6] = {0, 255, 0, 255, 0, 255};
