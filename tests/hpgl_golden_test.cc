@@ -186,6 +186,43 @@ TEST(HpglArcs, MoreThanATurnDrawsOneTurnAndTheRest) {
   }
 }
 
+// ---- Adaptive lines ---------------------------------------------------------
+
+// An adaptive line is drawn dash by dash: pass 1 counts every dash the window
+// keeps, and a line of a pattern far shorter than itself holds no more than
+// MostAdaptivePatterns patterns and its last dash.
+struct AdaptiveCase {
+  const char* Name;
+  const char* Plot;
+  std::int64_t Polylines;
+};
+
+TEST(HpglAdaptiveLines, DashesCountedAndBounded) {
+  const AdaptiveCase cases[] = {
+      // 100 km in patterns of 0.0001 mm: 1024 patterns of one dash, and the last.
+      {"many patterns", "IN;LT-2,0.0001,1;PD4000000,0;PU;", 1025},
+      // 100 mm, 10 patterns of 9.5238 mm; the window keeps the dashes from 0,
+      // 9.52, 19.05, 28.57, 38.10 and 47.62 mm, the last cut at 50.
+      {"cut by the window", "IN;IW0,0,2000,400;LT-2,10,1;PD4000,0;PU;", 6},
+      // The pen's width and a turned frame change nothing of the dashes' count.
+      {"turned and wide", "IN;RO90;PW0.5;LT-2,10,1;PU0,0;PD0,4000;PU;", 11},
+  };
+  for (const AdaptiveCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto run = MemoryRun("");
+    ASSERT_EQ(ConvertHpglBytes(*run, "adaptive.plt", c.Plot, HpglOptions{}), 0);
+    const std::string console = SinkText(run->Console), dxf = SinkText(run->DxfFile);
+    EXPECT_NE(console.find("Polylines   :" + std::string(5 - std::to_string(c.Polylines).size(), ' ') +
+                           std::to_string(c.Polylines)),
+              std::string::npos)
+        << console;
+    HpglOptions tight;
+    tight.MostVertices = RecordsCounted(dxf) - 1;
+    run = MemoryRun("");
+    EXPECT_EQ(ConvertHpglBytes(*run, "adaptive.plt", c.Plot, tight), ExitFileFailure);
+  }
+}
+
 // ---- Polygons drawn again ------------------------------------------------
 
 // An EP or FP of the buffer the last one drew, with the same pen, width,

@@ -49,15 +49,23 @@ constexpr double Percent[9][8] = {
     {50, 10, 0, 10, 10, 10, 0, 10}};
 constexpr int ElementCount[9] = {2, 2, 2, 2, 4, 4, 6, 6, 8};
 
-HpglLineType LineTypeOf(const DashPattern& dash) {
+// The name says the type and the length in thousandths; a pattern of UL's is
+// "UL" and its place among the line types, as two may share both.
+HpglLineType LineTypeOf(const DashPattern& dash, std::size_t place) {
   int type = dash.Type < 0 ? -dash.Type : dash.Type;
   HpglLineType lineType;
-  lineType.Name = dash.Type < 0 ? "LTA" : "LT";
+  lineType.Name = dash.Elements.UserDefined ? "UL" : "LT";
+  if (dash.Type < 0) lineType.Name += "A";
   lineType.Name += std::to_string(type) + "_" +
                    std::to_string(std::int64_t(std::llround(dash.Length * 1000)));
+  if (dash.Elements.UserDefined) {
+    lineType.Name += '_';
+    lineType.Name += std::to_string(place + 1);
+  }
   lineType.Description = "HP-GL line type " + std::to_string(dash.Type);
-  for (int k = 0; k < ElementCount[type]; ++k) {
-    double element = Percent[type][k] / 100 * dash.Length;
+  if (dash.Elements.UserDefined) lineType.Description += " of UL";
+  for (int k = 0; k < dash.Elements.Count; ++k) {
+    double element = dash.Elements.Percent[std::size_t(k)] / 100 * dash.Length;
     lineType.Elements.push_back(k % 2 == 0 ? element : -element);  // gaps at odd places
   }
   return lineType;
@@ -78,7 +86,7 @@ void LookUpDash(HpglDrawing& drawing) {
   if (drawing.Writing || drawing.Patterns.size() >= std::size_t(MostLineTypes)) return;
   drawing.DashIndex = int(drawing.Patterns.size());
   drawing.Patterns.push_back(drawing.Dash);
-  drawing.LineTypes.push_back(LineTypeOf(drawing.Dash));
+  drawing.LineTypes.push_back(LineTypeOf(drawing.Dash, drawing.Patterns.size() - 1));
 }
 
 // Each entity notes its style as it starts: the pen's layer and the line
@@ -152,7 +160,60 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
   drawing.RunLast = b;
 }
 
+// A straight stroke as the pattern does not change it: cut at the window.
+void PlainStroke(HpglDrawing& drawing, Point from, Point to) {
+  if (Same(from, to)) return;
+  if (!drawing.Clipping) return Segment(drawing, from, to);
+  Point a = from, b = to;
+  if (!ClipSegment(drawing.Window, a, b)) return EndRun(drawing);
+  if (Same(a, b)) return;
+  Segment(drawing, a, b);
+  if (!Same(b, to)) EndRun(drawing);
+}
+
+// An adaptive line: its pattern stretched or shrunk so that whole patterns
+// and one more first dash fill it, and it starts and ends with a dash; each
+// dash is drawn solid, as the line type's own pattern would not fit it.
+void AdaptiveStroke(HpglDrawing& drawing, Point from, Point to) {
+  const PatternElements& elements = drawing.Dash.Elements;
+  const double dx = to.X - from.X, dy = to.Y - from.Y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  const double first = elements.Count > 0 ? elements.Percent[0] / 100 : 0;
+  if (!std::isfinite(length) || !(drawing.Dash.Length > 0)) return PlainStroke(drawing, from, to);
+  double wanted = std::round(length / drawing.Dash.Length - first);
+  std::int64_t patterns = wanted < 1 ? 1
+                        : wanted > double(MostAdaptivePatterns) ? MostAdaptivePatterns
+                                                                : std::int64_t(wanted);
+  // Each element's place along the line, as a fraction of it.
+  const double unit = 1 / (double(patterns) + first);
+  auto at = [&](double fraction) {
+    return fraction >= 1 ? to : Point{from.X + dx * fraction, from.Y + dy * fraction};
+  };
+  EndRun(drawing);
+  const int index = drawing.DashIndex;
+  drawing.DashIndex = -1;
+  for (std::int64_t k = 0; k <= patterns; ++k) {
+    double place = double(k) * unit;
+    for (int e = 0; e < elements.Count; ++e) {
+      double size = elements.Percent[std::size_t(e)] / 100 * unit;
+      if (e % 2 == 0) PlainStroke(drawing, at(place), at(k == patterns ? 1 : place + size));
+      if (k == patterns) break;  // the last dash only
+      place += size;
+    }
+  }
+  EndRun(drawing);
+  drawing.DashIndex = index;
+}
+
 }  // namespace
+
+PatternElements DefaultPattern(int type) {
+  PatternElements elements;
+  if (type < 0 || type > 8) return elements;
+  elements.Count = ElementCount[type];
+  for (int k = 0; k < elements.Count; ++k) elements.Percent[std::size_t(k)] = Percent[type][k];
+  return elements;
+}
 
 std::int64_t VerticesWritten(const HpglCounts& counts) {
   constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
@@ -215,12 +276,15 @@ void EndRun(HpglDrawing& drawing) {
 void StrokeToInGeneral(HpglDrawing& drawing, Point from, Point to) {
   if (drawing.Pen == 0 || !Finite(from) || !Finite(to)) return EndRun(drawing);
   if (Same(from, to)) return;
-  if (!drawing.Clipping) return Segment(drawing, from, to);
-  Point a = from, b = to;
-  if (!ClipSegment(drawing.Window, a, b)) return EndRun(drawing);
-  if (Same(a, b)) return;
-  Segment(drawing, a, b);
-  if (!Same(b, to)) EndRun(drawing);
+  if (drawing.Adaptive) return AdaptiveStroke(drawing, from, to);
+  PlainStroke(drawing, from, to);
+}
+
+void StrokeAlongCurve(HpglDrawing& drawing, Point from, Point to) {
+  const bool adaptive = drawing.Adaptive;
+  drawing.Adaptive = false;
+  StrokeTo(drawing, from, to);
+  drawing.Adaptive = adaptive;
 }
 
 void DrawArc(HpglDrawing& drawing, Point centre, double radius, double startDegrees,
@@ -280,8 +344,9 @@ void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_
     inside = Inside(drawing.Window, {box.MinX, box.MinY}) &&
              Inside(drawing.Window, {box.MaxX, box.MaxY});
   }
-  if (!inside) {
-    // What the window cuts off breaks the outline into open pieces.
+  if (!inside || drawing.Adaptive) {
+    // What the window cuts off breaks the outline into open pieces; in an
+    // adaptive type each edge is a line of its own.
     for (std::size_t k = 0; k < count; ++k) {
       Point p = vertices[k].At, q = vertices[(k + 1) % count].At;
       if (vertices[k].Bulge == 0) {
@@ -348,6 +413,7 @@ void SelectDrawingPen(HpglDrawing& drawing, int pen) {
 void SetDashPattern(HpglDrawing& drawing, const DashPattern& dash) {
   EndRun(drawing);
   drawing.Dash = dash;
+  drawing.Adaptive = !dash.Solid && dash.Type < 0;
   drawing.DashIndex = dash.Solid ? -1 : -2;
 }
 

@@ -35,14 +35,31 @@ struct PenSetting {
   int FirstColour = 7;  // its colour when it first drew: its layer's
 };
 
-// The dash pattern in effect: an HP-GL line type and its pattern length in
-// drawing units; Solid when none.
+// A line type's pattern: up to 20 elements in percent of its length,
+// dashes at the even places (0 a dot), gaps at the odd ones; UserDefined
+// when UL gave it.
+inline constexpr int MostPatternElements = 20;
+struct PatternElements {
+  std::array<double, MostPatternElements> Percent{};
+  int Count = 0;
+  bool UserDefined = false;
+  bool operator==(const PatternElements&) const = default;
+};
+// The fixed pattern of a line type 0 to 8 as IN gives it.
+PatternElements DefaultPattern(int type);
+
+// The dash pattern in effect: an HP-GL line type, its pattern length in
+// drawing units and its elements; Solid when none.
 struct DashPattern {
   bool Solid = true;
   int Type = 0;         // -8 to 8
   double Length = 0;
+  PatternElements Elements;
   bool operator==(const DashPattern&) const = default;
 };
+// An adaptive line (a negative type) holds at most this many patterns; a
+// longer one is drawn with longer patterns.
+inline constexpr std::int64_t MostAdaptivePatterns = 1024;
 
 struct HpglCounts {
   std::int64_t Lines = 0;      // straight segments
@@ -86,6 +103,9 @@ struct HpglDrawing {
   // Style.
   int Pen = 1;  // 0: no pen, nothing is drawn
   DashPattern Dash;
+  // An adaptive type's straight lines are drawn dash by dash, each line
+  // fitted with whole patterns and a last dash.
+  bool Adaptive = false;
   int DashIndex = -1;  // Dash's place in Patterns; -1 solid, -2 not looked up yet
   std::array<PenSetting, MostPens + 1> Pens{};
   std::vector<DashPattern> Patterns;       // every pattern used, in order of first use (pass 1)
@@ -115,7 +135,7 @@ void StrokeToInGeneral(HpglDrawing& drawing, Point from, Point to);
 // Inline for the stroke of nearly every coordinate pair: on from the end of
 // the run being drawn, with no window to clip to.
 inline void StrokeTo(HpglDrawing& drawing, Point from, Point to) {
-  if (drawing.RunStarted && !drawing.Clipping && from.X == drawing.RunLast.X &&
+  if (drawing.RunStarted && !drawing.Clipping && !drawing.Adaptive && from.X == drawing.RunLast.X &&
       from.Y == drawing.RunLast.Y && std::isfinite(to.X) && std::isfinite(to.Y) &&
       !(to.X == from.X && to.Y == from.Y)) {
     ++drawing.Counts.Lines;
@@ -130,6 +150,9 @@ inline void StrokeTo(HpglDrawing& drawing, Point from, Point to) {
   }
   StrokeToInGeneral(drawing, from, to);
 }
+// A stroke of a flattened curve: in an adaptive type it keeps the fixed
+// pattern of its line type, as the curve is one line.
+void StrokeAlongCurve(HpglDrawing& drawing, Point from, Point to);
 // Ends the run: the pen went up, or something else is drawn next.
 void EndRun(HpglDrawing& drawing);
 

@@ -79,6 +79,7 @@ DashPattern CurrentDash(const HpglInterpreter& plot) {
   if (lt.Solid) return dash;
   dash.Solid = false;
   dash.Type = lt.Type;
+  dash.Elements = plot.LinePatterns[std::size_t(lt.Type < 0 ? -lt.Type : lt.Type)];
   double units = lt.InMillimetres ? lt.Length * UnitsPerMillimetre
                                   : lt.Length / 100 * Diagonal(plot);
   dash.Length = units * plot.Drawing.UnitScale;
@@ -126,6 +127,7 @@ void SetDefaults(HpglInterpreter& plot) {
   plot.Scaling = ScaleKind::None;
   plot.Relative = false;
   plot.LineType = plot.SavedLineType = {};
+  for (int type = 0; type <= 8; ++type) plot.LinePatterns[std::size_t(type)] = DefaultPattern(type);
   plot.TickPlus = plot.TickMinus = 0.5;
   plot.PolygonMode = false;
   plot.Polygon.clear();
@@ -166,7 +168,7 @@ void AddPolygonPoint(HpglInterpreter& plot, Point at) {
 // The points of a flattened curve: strokes of the pen, or polygon points.
 void TakeDrawingPoint(void* context, Point p) {
   auto& c = *static_cast<FlattenContext*>(context);
-  StrokeTo(c.Plot->Drawing, c.Last, p);
+  StrokeAlongCurve(c.Plot->Drawing, c.Last, p);
   c.Last = p;
 }
 void TakeFramePoint(void* context, Point p) {
@@ -212,7 +214,7 @@ void PlotPairs(HpglInterpreter& plot) {
     // drawing units is the map of the box in frame units. A stroke is
     // written where its ends differ in drawing units, which two points a
     // hair apart in the frame need not.
-    const bool byBox = !drawing.Writing && !drawing.Clipping &&
+    const bool byBox = !drawing.Writing && !drawing.Clipping && !drawing.Adaptive &&
                        ((toDrawing.B == 0 && toDrawing.D == 0) ||
                         (toDrawing.A == 0 && toDrawing.E == 0));
     bool boxing = false;
@@ -509,6 +511,49 @@ void LineType(HpglInterpreter& plot) {
   SetDashPattern(plot.Drawing, CurrentDash(plot));
 }
 
+// UL: the pattern of line type 1 to 8 (and of its adaptive type) from up to
+// 20 lengths, dash first, in proportion to their sum; with the type alone
+// its fixed pattern again, with nothing all of them. A negative length, a
+// sum of 0 or a type out of range leaves the patterns as they were.
+void UserLineType(HpglInterpreter& plot) {
+  double a[MostPatternElements + 1];
+  int count = Numbers(plot, a, MostPatternElements + 1);
+  if (count == 0) {
+    for (int type = 1; type <= 8; ++type) plot.LinePatterns[std::size_t(type)] = DefaultPattern(type);
+  } else {
+    double index = std::fabs(a[0]);
+    int type = int(index);
+    if (type != index || type < 1 || type > 8) return;
+    PatternElements elements = DefaultPattern(type);
+    if (count > 1) {
+      double sum = 0;
+      for (int k = 1; k < count; ++k) {
+        if (!(a[k] >= 0)) return;
+        sum += a[k];
+      }
+      if (!(sum > 0) || !std::isfinite(sum)) return;
+      elements = {};
+      elements.UserDefined = true;
+      elements.Count = count - 1;
+      for (int k = 1; k < count; ++k) elements.Percent[std::size_t(k - 1)] = a[k] / sum * 100;
+    }
+    plot.LinePatterns[std::size_t(type)] = elements;
+  }
+  DashPattern dash = CurrentDash(plot);
+  if (!(dash == plot.Drawing.Dash)) {
+    SetDashPattern(plot.Drawing, dash);
+    plot.PolygonDrawnWith.reset();
+  }
+}
+
+// LA: line ends, joins and the miter limit; a DXF polyline has none of its
+// own, and a reader draws its ends and joins its own way, so nothing changes.
+void LineAttributes(HpglInterpreter& plot) {
+  double unused;
+  while (Number(plot, unused)) {
+  }
+}
+
 // TL: the lengths of XT's and YT's ticks on either side of the pen; with
 // one number, none on the negative side; with none, 0.5 % on each.
 void TickLength(HpglInterpreter& plot) {
@@ -607,6 +652,7 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('I', 'P'), InputP1P2},
     {HpglMnemonic('I', 'R'), InputRelative},
     {HpglMnemonic('I', 'W'), InputWindow},
+    {HpglMnemonic('L', 'A'), LineAttributes},
     {HpglMnemonic('L', 'B'), Label},
     {HpglMnemonic('L', 'O'), LabelOriginCommand},
     {HpglMnemonic('L', 'T'), LineType},
@@ -631,6 +677,7 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('S', 'M'), SymbolMode},
     {HpglMnemonic('S', 'P'), SelectPen},
     {HpglMnemonic('S', 'R'), RelativeSize},
+    {HpglMnemonic('U', 'L'), UserLineType},
     {HpglMnemonic('T', 'L'), TickLength},
     {HpglMnemonic('W', 'G'), FillWedge},
     {HpglMnemonic('W', 'U'), WidthUnits},

@@ -70,6 +70,8 @@ struct HpglInterpreter {
   bool Relative = false;
   // Line type: the one in effect and the one LT; put aside.
   LineTypeSetting LineType, SavedLineType;
+  // The patterns of line types 0 to 8: the fixed ones, or UL's.
+  std::array<PatternElements, 9> LinePatterns{};
   // TL's tick lengths, in percent of P2 - P1 (y for XT, x for YT).
   double TickPlus = 0.5, TickMinus = 0.5;
   // Pen widths and colours.
