@@ -99,13 +99,14 @@ struct HpglDrawing {
   Extents ThisPage{};
   // The window in drawing units; Clipping off when none.
   bool Clipping = false;
+  // An adaptive type's straight lines are drawn dash by dash, each line
+  // fitted with whole patterns and a last dash (next to Clipping, as the
+  // quick stroke tests both).
+  bool Adaptive = false;
   Extents Window{};
   // Style.
   int Pen = 1;  // 0: no pen, nothing is drawn
   DashPattern Dash;
-  // An adaptive type's straight lines are drawn dash by dash, each line
-  // fitted with whole patterns and a last dash.
-  bool Adaptive = false;
   int DashIndex = -1;  // Dash's place in Patterns; -1 solid, -2 not looked up yet
   std::array<PenSetting, MostPens + 1> Pens{};
   std::vector<DashPattern> Patterns;       // every pattern used, in order of first use (pass 1)

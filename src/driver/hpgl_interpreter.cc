@@ -168,7 +168,11 @@ void AddPolygonPoint(HpglInterpreter& plot, Point at) {
 // The points of a flattened curve: strokes of the pen, or polygon points.
 void TakeDrawingPoint(void* context, Point p) {
   auto& c = *static_cast<FlattenContext*>(context);
-  StrokeAlongCurve(c.Plot->Drawing, c.Last, p);
+  if (c.Plot->Drawing.Adaptive) {
+    StrokeAlongCurve(c.Plot->Drawing, c.Last, p);
+  } else {
+    StrokeTo(c.Plot->Drawing, c.Last, p);
+  }
   c.Last = p;
 }
 void TakeFramePoint(void* context, Point p) {
@@ -331,14 +335,13 @@ void Rotate(HpglInterpreter& plot) {
 }
 
 // IW: a window in user units, within the hard-clip limits where PS gave
-// them; with fewer than four numbers, the hard-clip limits themselves (the
-// A4 paper where no PS gave a size), outside which nothing is drawn.
+// them; with fewer than four numbers, the hard-clip limits themselves. A
+// file that gives no size may have been made for any paper, and A4 is only
+// a guess: nothing of it is cut at A4's edges.
 void InputWindow(HpglInterpreter& plot) {
   double a[4];
   int count = Numbers(plot, a, 4);
-  if (count < 4) {
-    return SetWindow(plot.Drawing, {0, 0, plot.PlotSize.X, plot.PlotSize.Y});
-  }
+  if (count < 4) return DefaultWindow(plot);
   Affine toPaper = Compose(plot.FrameToPaper, plot.UserToFrame);
   Point c = Apply(toPaper, {a[0], a[1]}), d = Apply(toPaper, {a[2], a[3]});
   Extents window{std::min(c.X, d.X), std::min(c.Y, d.Y), std::max(c.X, d.X), std::max(c.Y, d.Y)};
@@ -598,8 +601,10 @@ void AdvancePageCommand(HpglInterpreter& plot) {
   AdvancePage(plot.Drawing);
 }
 
-// Commands with no effect on the drawing: comments, the job's settings and
-// the queries of a plotter's output.
+// Commands with no effect on the drawing: comments, the job's settings (the
+// chord tolerance, as curves are drawn exact; the pen's speed, the quality,
+// the media, the cutter, the sort of vectors), messages and the queries of a
+// plotter's output.
 void Ignore(HpglInterpreter&) {}
 
 // Fill types and patterns: a shape keeps its outline, and the console says
@@ -636,11 +641,13 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('C', 'O'), Ignore},
     {HpglMnemonic('C', 'P'), CharacterPlot},
     {HpglMnemonic('C', 'R'), ColourRange},
+    {HpglMnemonic('C', 'T'), Ignore},
     {HpglMnemonic('D', 'F'), Defaults},
     {HpglMnemonic('D', 'I'), AbsoluteDirection},
     {HpglMnemonic('D', 'R'), RelativeDirection},
     {HpglMnemonic('D', 'T'), DefineTerminator},
     {HpglMnemonic('E', 'A'), EdgeRectangleAbsolute},
+    {HpglMnemonic('E', 'C'), Ignore},
     {HpglMnemonic('E', 'P'), EdgePolygon},
     {HpglMnemonic('E', 'R'), EdgeRectangleRelative},
     {HpglMnemonic('E', 'S'), ExtraSpace},
@@ -656,7 +663,15 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('L', 'B'), Label},
     {HpglMnemonic('L', 'O'), LabelOriginCommand},
     {HpglMnemonic('L', 'T'), LineType},
+    {HpglMnemonic('M', 'G'), Ignore},
+    {HpglMnemonic('M', 'T'), Ignore},
     {HpglMnemonic('N', 'P'), Ignore},
+    {HpglMnemonic('N', 'R'), Ignore},
+    {HpglMnemonic('O', 'E'), Ignore},
+    {HpglMnemonic('O', 'H'), Ignore},
+    {HpglMnemonic('O', 'I'), Ignore},
+    {HpglMnemonic('O', 'P'), Ignore},
+    {HpglMnemonic('O', 'S'), Ignore},
     {HpglMnemonic('P', 'A'), PlotAbsolute},
     {HpglMnemonic('P', 'C'), PenColour},
     {HpglMnemonic('P', 'D'), PenDown},
@@ -667,6 +682,7 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('P', 'S'), PlotSizeCommand},
     {HpglMnemonic('P', 'U'), PenUp},
     {HpglMnemonic('P', 'W'), PenWidth},
+    {HpglMnemonic('Q', 'L'), Ignore},
     {HpglMnemonic('R', 'A'), FillRectangleAbsolute},
     {HpglMnemonic('R', 'F'), FillSetting},
     {HpglMnemonic('R', 'O'), Rotate},
@@ -677,8 +693,10 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('S', 'M'), SymbolMode},
     {HpglMnemonic('S', 'P'), SelectPen},
     {HpglMnemonic('S', 'R'), RelativeSize},
-    {HpglMnemonic('U', 'L'), UserLineType},
+    {HpglMnemonic('S', 'T'), Ignore},
     {HpglMnemonic('T', 'L'), TickLength},
+    {HpglMnemonic('U', 'L'), UserLineType},
+    {HpglMnemonic('V', 'S'), Ignore},
     {HpglMnemonic('W', 'G'), FillWedge},
     {HpglMnemonic('W', 'U'), WidthUnits},
     {HpglMnemonic('X', 'T'), XTick},
