@@ -513,5 +513,29 @@ TEST(HpglFiles, FailedRunKeepsTheEarlierDxf) {
   EXPECT_EQ(Entries(folder.Path()), Names{"chart.dxf"});
 }
 
+// The plot file is replaced between the passes by a few bytes that draw a
+// full polygon buffer again and again: pass 2 writes no more than pass 1
+// counted, and gives the run up as it passes that.
+TEST(HpglFiles, PlotThatGrowsBetweenThePassesIsGivenUp) {
+  TempFolder folder;
+  WriteBytes(folder / "chart.plt", Road);
+  WriteBytes(folder / "chart.dxf", "an earlier drawing");
+  const FileSnapshot earlier = SnapshotOf(folder / "chart.dxf");
+  std::string console = RoadInMemory("chart.plt").Console;
+  std::string beforePassTwo = console.substr(0, console.find("Pass 2"));
+  std::string bomb = "IN;SC0,1,0,2;PM0;CI100000;CI100000;CI100000;CI100000;PM2;";
+  for (int k = 0; k < 4; ++k) bomb += "SP2;EP;SP1;EP;";
+  ChildOptions options = HpglRun(folder, {"chart.plt"});
+  options.ConsoleBeforeHold = beforePassTwo;
+  options.WhileHeld = [&] { WriteBytes(folder / "chart.plt", bomb); };
+  ChildResult result = RunChild(options);
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Console),
+            Visible(beforePassTwo + "Pass 2\r\nError reading chart.plt\r\n"));
+  EXPECT_EQ(SnapshotOf(folder / "chart.dxf"), earlier);
+  EXPECT_EQ(Entries(folder.Path()), (Names{"chart.dxf", "chart.plt"}));
+}
+
 }  // namespace
 }  // namespace obxtodxf

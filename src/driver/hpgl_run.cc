@@ -133,7 +133,9 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   if (!WithinVertexLimit(run, options, plot->Drawing.Counts, plot->StopPastVertices)) {
     return ExitFileFailure;
   }
-  plot->StopPastVertices = std::numeric_limits<std::int64_t>::max();
+  // Pass 2 writes what pass 1 counted, and no more: a plot file that changed
+  // between the passes so that it draws more is given up as it passes that.
+  const std::int64_t counted = VerticesWritten(plot->Drawing.Counts);
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
   std::vector<HpglLayer> layers;
@@ -156,9 +158,10 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   plot->PolygonPointsDropped = 0;
   StartHpglReader(plot->Reader, run.PlotFile);
   InitializePlotter(*plot);
+  plot->StopPastVertices = counted;
   RunHpglCommands(*plot);
   FinishDrawing(plot->Drawing);
-  if (run.PlotFile.Failed) {
+  if (run.PlotFile.Failed || VerticesWritten(plot->Drawing.Counts) > counted) {
     SayProblem(run, "Error reading ", run.PlotName);
     return ExitFileFailure;
   }
