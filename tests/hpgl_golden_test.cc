@@ -199,10 +199,11 @@ struct AdaptiveCase {
 
 TEST(HpglAdaptiveLines, DashesCountedAndBounded) {
   const AdaptiveCase cases[] = {
-      // 100 km in patterns of 0.0001 mm: 1024 patterns of one dash, and the last.
+      // 100 km in patterns of 0.0001 mm: 1024 patterns of one dash, and the
+      // last half of the first.
       {"many patterns", "IN;LT-2,0.0001,1;PD4000000,0;PU;", 1025},
-      // 100 mm, 10 patterns of 9.5238 mm; the window keeps the dashes from 0,
-      // 9.52, 19.05, 28.57, 38.10 and 47.62 mm, the last cut at 50.
+      // 100 mm, 10 patterns of 10 mm; the window keeps the dashes from 0, 7.5,
+      // 17.5, 27.5, 37.5 and 47.5 mm, the last cut at 50.
       {"cut by the window", "IN;IW0,0,2000,400;LT-2,10,1;PD4000,0;PU;", 6},
       // The pen's width and a turned frame change nothing of the dashes' count.
       {"turned and wide", "IN;RO90;PW0.5;LT-2,10,1;PU0,0;PD0,4000;PU;", 11},

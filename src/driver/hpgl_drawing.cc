@@ -171,33 +171,40 @@ void PlainStroke(HpglDrawing& drawing, Point from, Point to) {
   if (!Same(b, to)) EndRun(drawing);
 }
 
-// An adaptive line: its pattern stretched or shrunk so that whole patterns
-// and one more first dash fill it, and it starts and ends with a dash; each
-// dash is drawn solid, as the line type's own pattern would not fit it.
+// An adaptive line: its pattern stretched or shrunk so that the line holds
+// whole patterns, round(length / pattern) of them (at least one, at most
+// MostAdaptivePatterns), shifted by half the first dash, so that the line
+// starts and ends with half of it and a corner between two lines has a
+// whole one. Each dash is drawn solid, as no line type fits one line.
 void AdaptiveStroke(HpglDrawing& drawing, Point from, Point to) {
   const PatternElements& elements = drawing.Dash.Elements;
   const double dx = to.X - from.X, dy = to.Y - from.Y;
   const double length = std::sqrt(dx * dx + dy * dy);
-  const double first = elements.Count > 0 ? elements.Percent[0] / 100 : 0;
-  if (!std::isfinite(length) || !(drawing.Dash.Length > 0)) return PlainStroke(drawing, from, to);
-  double wanted = std::round(length / drawing.Dash.Length - first);
+  if (!std::isfinite(length) || !(drawing.Dash.Length > 0) || elements.Count == 0) {
+    return PlainStroke(drawing, from, to);
+  }
+  double wanted = std::round(length / drawing.Dash.Length);
   std::int64_t patterns = wanted < 1 ? 1
                         : wanted > double(MostAdaptivePatterns) ? MostAdaptivePatterns
                                                                 : std::int64_t(wanted);
-  // Each element's place along the line, as a fraction of it.
-  const double unit = 1 / (double(patterns) + first);
-  auto at = [&](double fraction) {
-    return fraction >= 1 ? to : Point{from.X + dx * fraction, from.Y + dy * fraction};
+  const double count = double(patterns);
+  const double half = elements.Percent[0] / 200;  // of a pattern
+  // A place along the line in patterns, from 0 to count.
+  auto at = [&](double place) {
+    if (place <= 0) return from;
+    if (place >= count) return to;
+    double fraction = place / count;
+    return Point{from.X + dx * fraction, from.Y + dy * fraction};
   };
   EndRun(drawing);
   const int index = drawing.DashIndex;
   drawing.DashIndex = -1;
   for (std::int64_t k = 0; k <= patterns; ++k) {
-    double place = double(k) * unit;
+    double place = double(k) - half;
     for (int e = 0; e < elements.Count; ++e) {
-      double size = elements.Percent[std::size_t(e)] / 100 * unit;
-      if (e % 2 == 0) PlainStroke(drawing, at(place), at(k == patterns ? 1 : place + size));
-      if (k == patterns) break;  // the last dash only
+      double size = elements.Percent[std::size_t(e)] / 100;
+      if (e % 2 == 0 && place + size >= 0) PlainStroke(drawing, at(place), at(place + size));
+      if (k == patterns) break;  // the end: half the first dash
       place += size;
     }
   }

@@ -354,18 +354,20 @@ void InputWindow(HpglInterpreter& plot) {
   SetWindow(plot.Drawing, window);
 }
 
-// PS: the plot's length (along x) and width in plotter units, the width
-// kept where it is not given; with neither, the A4 paper of a file that
-// gives no size. As a new paper does, it sets P1 and P2 and the window to
-// their defaults for it, empties the polygon buffer and takes the pen to
-// the frame's origin.
+// PS: the plot's length and width in plotter units, the width kept where
+// it is not given; with neither, the A4 paper of a file that gives no size.
+// The x axis runs along the longer side, whichever comes first, as on a
+// plotter's paper before RO turns it. As a new paper does, it sets P1 and P2
+// and the window to their defaults for it, empties the polygon buffer and
+// takes the pen to the frame's origin.
 void PlotSizeCommand(HpglInterpreter& plot) {
   double a[2];
   int count = Numbers(plot, a, 2);
   Point size{PaperWidth, PaperHeight};
   if (count >= 1) {
-    size = {a[0], count >= 2 ? a[1] : plot.PlotSize.Y};
-    if (!(size.X >= 1) || !(size.Y >= 1)) return;
+    double width = count >= 2 ? a[1] : plot.PlotSize.Y;
+    if (!(a[0] >= 1) || !(width >= 1)) return;
+    size = {std::max(a[0], width), std::min(a[0], width)};
   }
   EndRun(plot.Drawing);
   plot.PlotSize = size;

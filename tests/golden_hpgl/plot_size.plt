@@ -17,14 +17,18 @@ x = 7000 - 1500: (137.5,12.5) (137.5,112.5).
 SC; IW; (the window back to the plot) and frame (2500,-1000) to
 (2500,3000): on the paper (8000,2500) to (4000,2500), cut at the plot's
 right edge: (175,62.5) (100,62.5).
-RO0;PS; gives back the A4 paper of a file that names no size, where A4 is
+RO0 and PS5000,7000 give the same plot, its x axis along the longer side, and
+the line from (6900,100) to (7100,100) is cut at x = 7000: (172.5,2.5)
+(175,2.5).
+PS; gives back the A4 paper of a file that names no size, where A4 is
 only a guess and nothing is cut, IW; included: PU-400,0 PD0,0 draws
 (-10,0) (0,0).
-Result: 1 CIRCLE, 6 POLYLINEs of 4 + 1 + 1 + 1 + 1 + 1 = 9 lines, extents
+Result: 1 CIRCLE, 7 POLYLINEs of 4 + 1 + 1 + 1 + 1 + 1 + 1 = 10 lines, extents
 (-10,0) to (175,125).";
 IN;PS7000,5000;SP1;SC0,100,0,100,1;
 PU50,50;CI20;PU0,0;PD100,0,100,100,0,100,0,0;PU-50,50;PD150,50;PU;
 IR50,50,100,100;SC0,10,0,10;PU0,0;PD10,10;PU;
 RO90;SC0,100,0,100,1;PU10,10;PD90,10;PU;
 SC;IW;PU2500,-1000;PD2500,3000;PU;
-RO0;PS;IW;PU-400,0;PD0,0;PU;
+RO0;PS5000,7000;PU6900,100;PD7100,100;PU;
+PS;IW;PU-400,0;PD0,0;PU;
