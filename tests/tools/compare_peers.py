@@ -4,7 +4,8 @@
     compare_peers.py OBXTODXF [FOLDER_OR_FILE...]
 
 converts each plot file (gzipped ones too; by default the test plots that
-Debian's hp2xx package keeps with its documentation) with `OBXTODXF --hpgl`
+Debian's hp2xx package keeps with its documentation; tests/golden_hpgl holds
+small plots of each family of commands) with `OBXTODXF --hpgl`
 and with `hp2xx -t -m dxf` (true size, in millimetres, on A4 as ours where a
 file gives no size), and prints a Markdown
 table: what each draws (our polylines' segments, arcs, circles and texts;
@@ -20,6 +21,7 @@ dashed line is covered by hp2xx's only in part, and the other way round fully.
 import gzip
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -120,8 +122,9 @@ def theirs(path):
     segments = []
     for kind, g in entities(path):
         if kind == "LINE":
-            segments.append(((float(g["10"][0]), float(g["20"][0])),
-                             (float(g["11"][0]), float(g["21"][0]))))
+            s = ((float(g["10"][0]), float(g["20"][0])), (float(g["11"][0]), float(g["21"][0])))
+            if all(math.isfinite(v) for p in s for v in p):
+                segments.append(s)
     return segments
 
 
@@ -140,6 +143,10 @@ class Grid:
         self.cell, self.cells = cell, defaultdict(list)
         for s in segments:
             (x0, y0), (x1, y1) = s
+            # A line of no number, or of kilometres (a peer's misreading),
+            # is left out: nothing lies near it.
+            if not all(math.isfinite(v) and abs(v) < 1e5 for v in (x0, y0, x1, y1)):
+                continue
             for i in range(int(math.floor(min(x0, x1) / cell)) - 1, int(math.floor(max(x0, x1) / cell)) + 2):
                 for j in range(int(math.floor(min(y0, y1) / cell)) - 1, int(math.floor(max(y0, y1) / cell)) + 2):
                     self.cells[(i, j)].append(s)
@@ -162,7 +169,7 @@ def distance(p, s):
 
 def samples(s, step=0.5):
     (x0, y0), (x1, y1) = s
-    n = max(1, int(math.hypot(x1 - x0, y1 - y0) / step))
+    n = max(1, min(100000, int(math.hypot(x1 - x0, y1 - y0) / step)))
     return [(x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n) for i in range(n + 1)]
 
 
@@ -216,31 +223,40 @@ def plot_files(arguments):
     for argument in arguments:
         if os.path.isdir(argument):
             for name in sorted(os.listdir(argument)):
-                if name.endswith((".eps", ".eps.gz")) or name.lower() == "readme":
+                if name.endswith((".eps", ".eps.gz", ".dxf", ".console", ".args", ".exit")) or \
+                        name.lower() == "readme":
                     continue
                 yield os.path.join(argument, name)
         else:
             yield argument
 
 
+def run(command):
+    try:
+        subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=False)
+    except subprocess.TimeoutExpired:
+        pass
+
+
 def convert(program, plot, work):
     name = os.path.basename(plot)
+    opener = gzip.open if name.endswith(".gz") else open
     if name.endswith(".gz"):
         name = name[:-3]
-        with gzip.open(plot, "rb") as f, open(os.path.join(work, name), "wb") as out:
-            out.write(f.read())
-    else:
-        with open(plot, "rb") as f, open(os.path.join(work, name), "wb") as out:
-            out.write(f.read())
+    with opener(plot, "rb") as f:
+        data = f.read()
+    # hp2xx reads a comment's text as commands: both programs get the plot
+    # without its quoted comments.
+    data = re.sub(rb'CO\s*"[^"]*"\s*;?', b"", data)
+    with open(os.path.join(work, name), "wb") as out:
+        out.write(data)
     source = os.path.join(work, name)
     mine, theirs_path = source + ".ours.dxf", source + ".hp2xx.dxf"
-    subprocess.run([program, "--hpgl", source, mine], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=120, check=False)
+    run([program, "--hpgl", source, mine])
     # On the A4 paper that both take where a file gives no size (hp2xx's own
     # default is a plotter's 1188 by 840 mm).
-    subprocess.run(["hp2xx", "-q", "-t", "-H", "8400", "-W", "11880", "-m", "dxf", "-f",
-                    theirs_path, source],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
+    run(["hp2xx", "-q", "-t", "-H", "8400", "-W", "11880", "-m", "dxf", "-f", theirs_path, source])
     return name, mine, theirs_path
 
 
