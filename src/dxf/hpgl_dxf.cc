@@ -295,7 +295,7 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
   Commit(out, at);
   AppendLabel(out, text.Bytes);
   constexpr std::size_t TailRoom = RoomFor(
-      4, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") +
+      5, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 51\r\n\r\n 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") +
              2 * MaxIntText);
   start = Reserve(out, TailRoom);
   at = PutLiteral(start, "\r\n 50\r\n");
@@ -303,6 +303,10 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
   at = PutLiteral(at, "\r\n 41\r\n");
   at = PutHpglReal(at, text.WidthFactor);
   at = PutLiteral(at, "\r\n");
+  if (text.ObliqueDegrees != 0) {
+    at = PutLiteral(at, " 51\r\n");
+    at = PutLiteral(PutHpglReal(at, text.ObliqueDegrees), "\r\n");
+  }
   if (text.Horizontal != 0 || text.Vertical != 0) {
     at = PutLiteral(at, " 72\r\n");
     at = PutLiteral(PutInt(at, text.Horizontal), "\r\n 11\r\n");

@@ -101,7 +101,7 @@ void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radiu
 // factor, rotation and alignment: Horizontal 0 left, 1 centre, 2 right;
 // Vertical 0 baseline, 1 bottom, 2 middle, 3 top. Any alignment but (0, 0)
 // places the text by AlignAt (group 11/21) and writes At as well. A TEXT
-// takes no line type from its style.
+// takes no line type from its style. An oblique angle of 0 is not written.
 struct HpglText {
   std::string_view Bytes;
   Point At;
@@ -109,6 +109,7 @@ struct HpglText {
   double Height = 1;
   double WidthFactor = 1;
   double RotationDegrees = 0;
+  double ObliqueDegrees = 0;  // the characters' slant; written when not 0
   int Horizontal = 0;
   int Vertical = 0;
 };
