@@ -118,9 +118,9 @@ std::int64_t RecordsCounted(const std::string& dxf) {
   return count;
 }
 
-std::string TooLarge(const std::string& plot, std::int64_t vertices, std::int64_t limit) {
-  return "Too large a drawing: " + plot + " would write " + std::to_string(vertices) +
-         " vertices, over the limit of " + std::to_string(limit) + " (--max-vertices N raises it)\r\n";
+std::string TooLarge(const std::string& plot, std::int64_t limit) {
+  return "Too large a drawing: " + plot + " would write more than " + std::to_string(limit) +
+         " vertices (--max-vertices N raises it)\r\n";
 }
 
 // Pass 1 counts exactly what pass 2 writes: with the limit at the DXF's own
@@ -139,7 +139,7 @@ TEST_P(HpglGoldenTest, PassOneCountsWhatPassTwoWrites) {
   run = MemoryRun("");
   EXPECT_EQ(ConvertHpglBytes(*run, expected.File, expected.Plot, options), ExitFileFailure);
   EXPECT_EQ(Visible(SinkText(run->Console)),
-            Visible("Pass 1\r\n" + TooLarge(expected.File, records, records - 1)));
+            Visible("Pass 1\r\n" + TooLarge(expected.File, records - 1)));
   EXPECT_EQ(SinkText(run->DxfFile), "") << "nothing written";
 }
 
@@ -452,7 +452,7 @@ TEST(HpglFiles, RepeatedFullBufferAndTheVertexLimit) {
       RunChild(HpglRun(folder, {"--max-vertices", std::to_string(vertices - 1), "bomb.plt"}));
   ASSERT_EQ(refused.Failure, "");
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_EQ(Visible(refused.Console), Visible("Pass 1\r\n" + TooLarge("bomb.plt", vertices, vertices - 1)));
+  EXPECT_EQ(Visible(refused.Console), Visible("Pass 1\r\n" + TooLarge("bomb.plt", vertices - 1)));
   EXPECT_EQ(SnapshotOf(folder / "bomb.dxf"), earlier) << Describe(SnapshotOf(folder / "bomb.dxf"));
   EXPECT_EQ(Entries(folder.Path()), (Names{"bomb.dxf", "bomb.plt"}));
 
@@ -479,7 +479,7 @@ TEST(HpglFiles, RepeatedFullBufferAndTheVertexLimit) {
 TEST(HpglFiles, DrawingOverTheDefaultLimitMakesNoDxf) {
   const std::string plot = FullBuffer + Times("SP2;EP;SP1;EP;", 50);
   const std::int64_t limit = (std::int64_t(1) << 20) + 64 * std::int64_t(plot.size());
-  const std::string expected = "Pass 1\r\n" + TooLarge("pens.plt", 100 * FullBufferVertices(), limit);
+  const std::string expected = "Pass 1\r\n" + TooLarge("pens.plt", limit);
   TempFolder folder;
   WriteBytes(folder / "pens.plt", plot);
   ChildResult result = RunChild(HpglRun(folder, {"pens.plt"}));

@@ -308,8 +308,8 @@ TEST(Tree, HpglDrawingsOverTheVertexLimit) {
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(Visible(result.Console),
             Visible(refusal(pens, four) +
-                    "plots/square.plt: Too large a drawing: plots/square.plt would write 5 "
-                    "vertices, over the limit of 4 (--max-vertices N raises it)\r\n"
+                    "plots/square.plt: Too large a drawing: plots/square.plt would write more "
+                    "than 4 vertices (--max-vertices N raises it)\r\n"
                     "converted 0 of 2 plot files; 2 failed\r\n"));
   EXPECT_EQ(ReadBytes(folder / "plots/pens.dxf"), "an earlier drawing");
   EXPECT_TRUE(ReadBytes(folder / "plots/square.dxf") == HpglDxf(square, {}));

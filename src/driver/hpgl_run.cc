@@ -70,21 +70,32 @@ bool DrawsNothing(const HpglCounts& counts) {
          counts.Texts == 0;
 }
 
-// After pass 1, which counted what the drawing writes: false, saying so,
-// when that is over the limit, before anything is written.
-bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCounts& counts) {
+// The limit on the vertices of a drawing of `plotBytes` bytes.
+std::int64_t VertexLimit(const HpglOptions& options, std::uint64_t plotBytes) {
   constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t Base = std::int64_t(1) << 20;
-  const std::uint64_t plotBytes = BytesTaken(run.PlotFile);
-  std::int64_t limit = options.MostVertices;
-  if (limit < 0) {
-    limit = plotBytes > std::uint64_t(Most - Base) / 64 ? Most : Base + 64 * std::int64_t(plotBytes);
-  }
+  if (options.MostVertices >= 0) return options.MostVertices;
+  return plotBytes > std::uint64_t(Most - Base) / 64 ? Most : Base + 64 * std::int64_t(plotBytes);
+}
+
+// The plot's size before pass 1 reads it, for a limit known from the start;
+// 0 when it is not known.
+std::uint64_t SizeBeforeReading(const ByteSource& plot) {
+  return plot.Fd >= 0 ? FileSizeOf(plot.Fd) : plot.Memory.size();
+}
+
+// After pass 1, which counted what the drawing writes: false, saying so,
+// when that is over the limit, before anything is written. Pass 1 stopped
+// early (`stopped`) once its count passed the limit of the plot's size as
+// it was before the reading, which is then the limit.
+bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCounts& counts,
+                       std::int64_t stoppedPast) {
   const std::int64_t vertices = VerticesWritten(counts);
+  const std::int64_t limit =
+      vertices > stoppedPast ? stoppedPast : VertexLimit(options, BytesTaken(run.PlotFile));
   if (vertices <= limit) return true;
-  std::string message = "Too large a drawing: " + run.PlotName + " would write " +
-                        std::to_string(vertices) + " vertices, over the limit of " +
-                        std::to_string(limit) + " (--max-vertices N raises it)";
+  std::string message = "Too large a drawing: " + run.PlotName + " would write more than " +
+                        std::to_string(limit) + " vertices (--max-vertices N raises it)";
   SayProblem(run, message, "");
   return false;
 }
@@ -101,6 +112,13 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   StartHpglReader(plot->Reader, run.PlotFile);
   StartDrawing(plot->Drawing, false, nullptr, unitScale);
   InitializePlotter(*plot);
+  // A limit known before the reading (given, or of a size known) stops pass
+  // 1 as soon as the drawing passes it: a few bytes that redraw a full
+  // polygon buffer again and again take no longer than the limit's work.
+  const std::uint64_t sizeBefore = SizeBeforeReading(run.PlotFile);
+  if (options.MostVertices >= 0 || sizeBefore > 0) {
+    plot->StopPastVertices = VertexLimit(options, sizeBefore);
+  }
   RunHpglCommands(*plot);
   if (run.PlotFile.Failed) {
     SayProblem(run, "Error reading ", run.PlotName);
@@ -112,7 +130,10 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
     SayProblem(run, "not converted: it draws nothing", "");
     return ExitFileFailure;
   }
-  if (!WithinVertexLimit(run, options, plot->Drawing.Counts)) return ExitFileFailure;
+  if (!WithinVertexLimit(run, options, plot->Drawing.Counts, plot->StopPastVertices)) {
+    return ExitFileFailure;
+  }
+  plot->StopPastVertices = std::numeric_limits<std::int64_t>::max();
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
   std::vector<HpglLayer> layers;

@@ -419,6 +419,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 bool CloseFile(int fd) { return _close(fd) == 0; }
 
+std::uint64_t FileSizeOf(int fd) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(HandleOf(fd), &size) && size.QuadPart > 0 ? std::uint64_t(size.QuadPart) : 0;
+}
+
 void PrepareProcess(int interruptStatus, int failureStatus) {
   InterruptStatus = interruptStatus;
   FailureStatus = failureStatus;
@@ -843,6 +848,13 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR; }
+
+std::uint64_t FileSizeOf(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+             ? std::uint64_t(info.st_size)
+             : 0;
+}
 
 void PrepareProcess(int interruptStatus, int failureStatus) {
   InterruptStatus = interruptStatus;

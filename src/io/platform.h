@@ -55,6 +55,10 @@ void DiscardOutput(OutputFile& file);
 // a run that was killed before it could remove it leaves behind.
 bool IsUnfinishedOutputName(std::string_view name);
 
+// The size of an open file in bytes, as it stands now; 0 when that is not
+// known.
+std::uint64_t FileSizeOf(int fd);
+
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure.
 long ReadSome(int fd, unsigned char* into, std::size_t size);
 bool WriteAll(int fd, std::string_view bytes);
