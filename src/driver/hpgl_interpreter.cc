@@ -111,6 +111,8 @@ void DefaultLabels(HpglInterpreter& plot) {
   plot.LineFeedReversed = false;
   plot.Slant = 0;
   plot.Symbol = 0;
+  plot.StandardSet = plot.AlternateSet = 0;
+  plot.AlternateSelected = false;
   plot.Reader.LabelTerminator = 3;
   plot.Reader.TerminatorPrinted = false;
 }
@@ -515,10 +517,12 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('B', 'P'), Ignore},
     {HpglMnemonic('B', 'R'), BezierRelative},
     {HpglMnemonic('B', 'Z'), BezierAbsolute},
+    {HpglMnemonic('C', 'A'), AlternateSetCommand},
     {HpglMnemonic('C', 'I'), Circle},
     {HpglMnemonic('C', 'O'), Ignore},
     {HpglMnemonic('C', 'P'), CharacterPlot},
     {HpglMnemonic('C', 'R'), ColourRange},
+    {HpglMnemonic('C', 'S'), StandardSetCommand},
     {HpglMnemonic('D', 'F'), Defaults},
     {HpglMnemonic('D', 'I'), AbsoluteDirection},
     {HpglMnemonic('D', 'R'), RelativeDirection},
@@ -556,12 +560,14 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('R', 'O'), Rotate},
     {HpglMnemonic('R', 'R'), FillRectangleRelative},
     {HpglMnemonic('R', 'T'), ArcThreePointRelative},
+    {HpglMnemonic('S', 'A'), SelectAlternate},
     {HpglMnemonic('S', 'C'), Scale},
     {HpglMnemonic('S', 'I'), AbsoluteSize},
     {HpglMnemonic('S', 'L'), CharacterSlant},
     {HpglMnemonic('S', 'M'), SymbolModeCommand},
     {HpglMnemonic('S', 'P'), SelectPen},
     {HpglMnemonic('S', 'R'), RelativeSize},
+    {HpglMnemonic('S', 'S'), SelectStandard},
     {HpglMnemonic('W', 'G'), FillWedge},
     {HpglMnemonic('W', 'U'), WidthUnits},
 };

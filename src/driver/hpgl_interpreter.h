@@ -81,6 +81,10 @@ struct HpglInterpreter {
   int TextPath = 0;
   bool LineFeedReversed = false;
   double Slant = 0;  // SL: the tangent of the characters' slant
+  // CS's and CA's character sets, and whether SA (or a shift out in a
+  // label) selected the alternate one.
+  int StandardSet = 0, AlternateSet = 0;
+  bool AlternateSelected = false;
   Point LabelStart{};  // where a carriage return goes back to (frame units)
   // BL's buffered label, which PB prints; at most MostBufferedLabel bytes.
   std::string BufferedLabel;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -19,6 +20,100 @@ namespace {
 constexpr std::size_t MostTextBytes = 1024;
 // BL keeps this many bytes of its label; the rest is dropped.
 constexpr std::size_t MostBufferedLabel = 1024;
+
+// Roman-8, the 8-bit set of HP's plotters and printers: the characters of
+// the bytes 160 to 255 (255 is none).
+constexpr char16_t RomanEight[96] = {
+    0x00A0, 0x00C0, 0x00C2, 0x00C8, 0x00CA, 0x00CB, 0x00CE, 0x00CF,
+    0x00B4, 0x02CB, 0x02C6, 0x00A8, 0x02DC, 0x00D9, 0x00DB, 0x20A4,
+    0x00AF, 0x00DD, 0x00FD, 0x00B0, 0x00C7, 0x00E7, 0x00D1, 0x00F1,
+    0x00A1, 0x00BF, 0x00A4, 0x00A3, 0x00A5, 0x00A7, 0x0192, 0x00A2,
+    0x00E2, 0x00EA, 0x00F4, 0x00FB, 0x00E1, 0x00E9, 0x00F3, 0x00FA,
+    0x00E0, 0x00E8, 0x00F2, 0x00F9, 0x00E4, 0x00EB, 0x00F6, 0x00FC,
+    0x00C5, 0x00EE, 0x00D8, 0x00C6, 0x00E5, 0x00ED, 0x00F8, 0x00E6,
+    0x00C4, 0x00EC, 0x00D6, 0x00DC, 0x00C9, 0x00EF, 0x00DF, 0x00D4,
+    0x00C1, 0x00C3, 0x00E3, 0x00D0, 0x00F0, 0x00CD, 0x00CC, 0x00D3,
+    0x00D2, 0x00D5, 0x00F5, 0x0160, 0x0161, 0x00DA, 0x0178, 0x00FF,
+    0x00DE, 0x00FE, 0x00B7, 0x00B5, 0x00B6, 0x00BE, 0x2014, 0x00BC,
+    0x00BD, 0x00AA, 0x00BA, 0x00AB, 0x25A0, 0x00BB, 0x00B1, 0x0000};
+
+// The national 7-bit sets of ISO 646: the characters they put in place of
+// ASCII's # $ @ [ \ ] ^ ` { | } ~ (0 where ASCII's stays).
+constexpr char NationalPlaces[] = "#$@[\\]^`{|}~";
+struct NationalSet {
+  int Number;  // CS's and CA's
+  char16_t Places[12];
+};
+constexpr NationalSet NationalSets[] = {
+    {30, {0, 0x00A4, 0, 0x00C4, 0x00D6, 0x00C5, 0, 0, 0x00E4, 0x00F6, 0x00E5, 0x203E}},  // Swedish
+    {32, {0, 0, 0, 0x00C6, 0x00D8, 0x00C5, 0, 0, 0x00E6, 0x00F8, 0x00E5, 0x203E}},       // Norwegian
+    {33, {0, 0, 0x00A7, 0x00C4, 0x00D6, 0x00DC, 0, 0, 0x00E4, 0x00F6, 0x00FC, 0x00DF}},  // German
+    {34, {0x00A3, 0, 0x00E0, 0x00B0, 0x00E7, 0x00A7, 0, 0, 0x00E9, 0x00F9, 0x00E8, 0x00A8}},  // French
+    {35, {0x00A3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x203E}},                                // British
+    {36, {0x00A3, 0, 0x00A7, 0x00B0, 0x00E7, 0x00E9, 0, 0x00F9, 0x00E0, 0x00F2, 0x00E8, 0x00EC}},  // Italian
+    {37, {0x00A3, 0, 0x00A7, 0x00A1, 0x00D1, 0x00BF, 0, 0, 0x00B0, 0x00F1, 0x00E7, 0}},  // Spanish
+};
+
+// The character a label's byte prints in character set `set`; 0 for none
+// (a byte of 128 to 159, or 255), which is written as a space. Every set
+// reads the bytes 160 to 254 as Roman-8, as HP-GL/2's default font does,
+// but set 14 (ISO 8859-1), which reads them as they are; set 7, Roman-8's
+// extensions, puts Roman-8's upper half at the bytes 33 to 126.
+char32_t CharacterOf(int set, unsigned char byte) {
+  if (byte >= 128) {
+    if (byte < 160) return 0;
+    return set == 14 ? char32_t(byte) : char32_t(RomanEight[byte - 160]);
+  }
+  if (set == 7 && byte >= 33 && byte <= 126) return RomanEight[byte + 128 - 160];
+  for (const NationalSet& national : NationalSets) {
+    if (national.Number != set) continue;
+    for (int k = 0; k < 12; ++k) {
+      if (NationalPlaces[k] == char(byte) && national.Places[k] != 0) return national.Places[k];
+    }
+  }
+  return byte;
+}
+
+// Code page 1252's bytes 128 to 159 (0 where it has none).
+constexpr char16_t Windows1252[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// A character as the DXF's TEXT holds it, in the code page its header names
+// (1252), or as \U+XXXX where 1252 lacks it; returns the end.
+char* PutCharacter(char* at, char32_t character) {
+  if (character == 0) character = ' ';
+  if (character < 128 || (character >= 160 && character < 256)) {
+    *at++ = char(character);
+    return at;
+  }
+  for (int k = 0; k < 32; ++k) {
+    if (Windows1252[k] == character) {
+      *at++ = char(128 + k);
+      return at;
+    }
+  }
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  at = std::copy_n("\\U+", 3, at);
+  for (int shift = 12; shift >= 0; shift -= 4) *at++ = Hex[(character >> shift) & 0xF];
+  return at;
+}
+// The most bytes PutCharacter writes for one character.
+constexpr std::size_t MostCharacterText = 7;
+
+// The set that labels print in now: CS's, or CA's after SA or a shift out.
+int CurrentSet(const HpglInterpreter& plot) {
+  return plot.AlternateSelected ? plot.AlternateSet : plot.StandardSet;
+}
+
+// A label's bytes as the TEXT writes them, into `out` (MostCharacterText
+// for each byte); returns the end. ASCII in a set that keeps it is copied.
+char* PutLabelText(const HpglInterpreter& plot, std::string_view bytes, char* out) {
+  int set = CurrentSet(plot);
+  for (char byte : bytes) out = PutCharacter(out, CharacterOf(set, static_cast<unsigned char>(byte)));
+  return out;
+}
 
 }  // namespace
 
@@ -67,6 +162,18 @@ void TextPath(HpglInterpreter& plot) {
   plot.TextPath = path;
   plot.LineFeedReversed = a[1] == 1;
 }
+
+// CS and CA: the standard and the alternate character set (0 with none);
+// SS and SA select one of them for the labels that follow.
+void SetCharacterSet(HpglInterpreter& plot, int& set) {
+  double number = 0;
+  Number(plot, number);
+  if (number == std::floor(number) && number >= 0 && number <= 32767) set = int(number);
+}
+void StandardSetCommand(HpglInterpreter& plot) { SetCharacterSet(plot, plot.StandardSet); }
+void AlternateSetCommand(HpglInterpreter& plot) { SetCharacterSet(plot, plot.AlternateSet); }
+void SelectStandard(HpglInterpreter& plot) { plot.AlternateSelected = false; }
+void SelectAlternate(HpglInterpreter& plot) { plot.AlternateSelected = true; }
 
 // SL: the tangent of the slant, 0 (upright) when none is given.
 void CharacterSlant(HpglInterpreter& plot) {
@@ -192,12 +299,13 @@ void PutLabelRun(HpglInterpreter& plot, const LabelCell& cell, Point start,
   text.WidthFactor = cell.Height > 0 ? 1.5 * cell.Width / cell.Height : 1;
   text.RotationDegrees = AtanDegrees(direction.Y, direction.X);
   text.ObliqueDegrees = AtanDegrees(plot.Slant, 1);
+  char textBytes[MostTextBytes * MostCharacterText];
   auto put = [&](Point corner, double along, std::string_view part) {
+    text.Bytes = std::string_view(textBytes, std::size_t(PutLabelText(plot, part, textBytes) - textBytes));
     Point corners[4] = {corner, Plus(corner, Times(cell.Along, along)),
                         Plus(Plus(corner, Times(cell.Along, along)), Times(cell.Up, cell.Height)),
                         Plus(corner, Times(cell.Up, cell.Height))};
     for (Point& p : corners) p = Apply(toDrawing, p);
-    text.Bytes = part;
     DrawText(plot.Drawing, text, corners);
   };
   if (plot.TextPath == 0 && plot.ExtraSpaces == 0) {
@@ -280,6 +388,9 @@ void DrawLabel(HpglInterpreter& plot, Source& source) {
       lineStart = Plus(lineStart, cell.LineFeed);
     } else if (byte == '\b') {
       plot.Pen = Minus(plot.Pen, cell.Step);
+    } else if (byte == 14 || byte == 15) {
+      // Shift out and shift in: the alternate set and the standard one.
+      plot.AlternateSelected = byte == 14;
     }
     runStart = plot.Pen;
   }
@@ -337,13 +448,14 @@ void SymbolModeCommand(HpglInterpreter& plot) {
 void DrawSymbol(HpglInterpreter& plot) {
   if (plot.PolygonMode) return;
   LabelCell cell = CellOf(plot);
-  char symbol = char(plot.Symbol);
+  char symbol[MostCharacterText];
   double along = cell.Width;
   Point corner = Minus(plot.Pen, Plus(Times(cell.Along, cell.Width / 2), Times(cell.Up, cell.Height / 2)));
   Affine toDrawing = FrameToDrawing(plot);
   Point direction = ApplyToVector(toDrawing, cell.Along);
   HpglText text;
-  text.Bytes = std::string_view(&symbol, 1);
+  char byte = char(plot.Symbol);
+  text.Bytes = std::string_view(symbol, std::size_t(PutLabelText(plot, {&byte, 1}, symbol) - symbol));
   text.At = Apply(toDrawing, corner);
   text.AlignAt = PenInDrawing(plot);
   text.Height = cell.Height * plot.Drawing.UnitScale;

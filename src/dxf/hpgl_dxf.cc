@@ -163,6 +163,7 @@ void WriteHpglPrologue(TextSink& out, const HpglHead& head) {
   const Extents& limits = head.Limits;
   Append(out, "  0\r\nSECTION\r\n  2\r\nHEADER\r\n");
   Append(out, "  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n");
+  Append(out, "  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n");
   AppendCorner(out, "$EXTMAX", box.MaxX, box.MaxY);
   AppendCorner(out, "$EXTMIN", box.MinX, box.MinY);
   AppendCorner(out, "$LIMMAX", limits.MaxX, limits.MaxY);

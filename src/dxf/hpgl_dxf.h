@@ -4,7 +4,8 @@
 // The DXF of the HP-GL mode: the same R12 family as the .obx frame (CR LF
 // line ends, group codes right-aligned in 3 columns), with a layer for each
 // pen used, a line type for each dash pattern used, and the entities
-// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE and TEXT. Every real goes
+// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE and TEXT, its header naming
+// code page 1252 for the texts' characters. Every real goes
 // through FormatReal as the .obx mode's entities have them: 4 decimals,
 // padded to 9 columns.
 

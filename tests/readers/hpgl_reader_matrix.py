@@ -38,6 +38,14 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"  # Debian's, with Debian's ezdxf
 
+# The characters a plotter prints for each TEXT of a golden case, in order,
+# where the case is about them: every character a reader that decodes the
+# DXF's code page and \U+XXXX forms must give back.
+PRINTED = {
+    "label_character_sets.dxf": ["5\u00b0C \u2014 \u25a0\u20a4", "\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00a7",
+                                 "\u00b0\u00c3", "\u00c4", "\u00b0\u00e9", "\u00a3", "[ "],
+}
+
 # The layers a reader makes by itself, which the file need not hold.
 READER_LAYERS = {"ezdxf": {"0", "Defpoints"}, "dxflib": set(), "gdal": set()}
 
@@ -46,6 +54,11 @@ ezdxf   adds the layers 0 and Defpoints to a document that lacks them
 gdal    traces a bulged edge, an ARC and a CIRCLE as points on the curve; an
         ARC clockwise from its end angle to its start angle
 dxflib  hands over a polyline's width and a text's alignment point not at all
+ezdxf   decodes a text by the code page $DWGCODEPAGE names, leaving \\U+XXXX as
+        written, which its decode_dxf_unicode reads
+gdal    reads a text as ISO 8859-1 whatever $DWGCODEPAGE says (1252's 80 to
+        9F become control characters), \\U+XXXX as written
+dxflib  hands over a text's bytes as written
 """
 
 
@@ -54,6 +67,7 @@ class Entity:
         self.kind, self.layer, self.linetype = kind, None, "-"
         self.closed, self.vertices = False, []  # POLYLINE: [x, y, bulge] each
         self.numbers, self.text = [], b""
+        self.characters = None  # a TEXT's characters as the reader decodes them
 
     def describe(self):
         return "%s on %s" % (self.kind, self.layer)
@@ -185,6 +199,8 @@ def parse_listing(text):
             entity.layer = words[1]
             entity.numbers = [float(w) for w in words[2:7]]
             entity.text = b"" if words[7] == "-" else bytes.fromhex(words[7])
+            if len(words) > 8:
+                entity.characters = "" if words[8] == "-" else bytes.fromhex(words[8]).decode("utf-8")
             listed.entities.append(entity)
         elif words[0] == "OTHER":
             listed.entities.append(Entity(words[1]))
@@ -249,6 +265,10 @@ def check_listing(reader, case, drawing, args):
     if len(listed.entities) != len(drawing.entities):
         problems.append("read %d entities, the file holds %d" % (len(listed.entities), len(drawing.entities)))
     problems += compare_tables(drawing, listed, reader)
+    if reader == "ezdxf" and case.name in PRINTED:
+        read = [got.characters for got in listed.entities if got.kind == "TEXT"]
+        if read != PRINTED[case.name]:
+            problems.append("characters read as %r, printed %r" % (read, PRINTED[case.name]))
     for index, (entity, got) in enumerate(zip(drawing.entities, listed.entities)):
         problem = compare_entity(entity, got, reader)
         if problem:
