@@ -107,12 +107,20 @@ int CurrentSet(const HpglInterpreter& plot) {
   return plot.AlternateSelected ? plot.AlternateSet : plot.StandardSet;
 }
 
-// A label's bytes as the TEXT writes them, into `out` (MostCharacterText
-// for each byte); returns the end. ASCII in a set that keeps it is copied.
-char* PutLabelText(const HpglInterpreter& plot, std::string_view bytes, char* out) {
+// A label's bytes as the TEXT writes them: as they are where the set keeps
+// them (ASCII in a set that has it), else put into `out` (MostCharacterText
+// for each byte).
+std::string_view LabelText(const HpglInterpreter& plot, std::string_view bytes, char* out) {
   int set = CurrentSet(plot);
-  for (char byte : bytes) out = PutCharacter(out, CharacterOf(set, static_cast<unsigned char>(byte)));
-  return out;
+  bool national = std::any_of(std::begin(NationalSets), std::end(NationalSets),
+                              [&](const NationalSet& n) { return n.Number == set; });
+  if (set != 7 && !national &&
+      std::none_of(bytes.begin(), bytes.end(), [](char byte) { return byte & 0x80; })) {
+    return bytes;
+  }
+  char* end = out;
+  for (char byte : bytes) end = PutCharacter(end, CharacterOf(set, static_cast<unsigned char>(byte)));
+  return {out, std::size_t(end - out)};
 }
 
 }  // namespace
@@ -301,7 +309,7 @@ void PutLabelRun(HpglInterpreter& plot, const LabelCell& cell, Point start,
   text.ObliqueDegrees = AtanDegrees(plot.Slant, 1);
   char textBytes[MostTextBytes * MostCharacterText];
   auto put = [&](Point corner, double along, std::string_view part) {
-    text.Bytes = std::string_view(textBytes, std::size_t(PutLabelText(plot, part, textBytes) - textBytes));
+    text.Bytes = LabelText(plot, part, textBytes);
     Point corners[4] = {corner, Plus(corner, Times(cell.Along, along)),
                         Plus(Plus(corner, Times(cell.Along, along)), Times(cell.Up, cell.Height)),
                         Plus(corner, Times(cell.Up, cell.Height))};
@@ -455,13 +463,13 @@ void DrawSymbol(HpglInterpreter& plot) {
   Point direction = ApplyToVector(toDrawing, cell.Along);
   HpglText text;
   char byte = char(plot.Symbol);
-  text.Bytes = std::string_view(symbol, std::size_t(PutLabelText(plot, {&byte, 1}, symbol) - symbol));
+  text.Bytes = LabelText(plot, {&byte, 1}, symbol);
   text.At = Apply(toDrawing, corner);
   text.AlignAt = PenInDrawing(plot);
   text.Height = cell.Height * plot.Drawing.UnitScale;
   text.WidthFactor = cell.Height > 0 ? 1.5 * cell.Width / cell.Height : 1;
   text.RotationDegrees = AtanDegrees(direction.Y, direction.X);
-  text.ObliqueDegrees = AtanDegrees(plot.Slant, 1);
+  if (plot.Slant != 0) text.ObliqueDegrees = AtanDegrees(plot.Slant, 1);
   text.Horizontal = 1;
   text.Vertical = 2;
   Point corners[4] = {corner, Plus(corner, Times(cell.Along, along)),
