@@ -216,6 +216,11 @@ struct LabelCell {
   // path up or down.
   double CellAcross = 0;
   bool Stacked = false;  // path up or down
+  // A negative width mirrors labels right to left, a negative height top
+  // to bottom: Along and Up (and with them the steps) point the other way,
+  // Direction stays DI's, and the TEXT says so by its generation flags.
+  Point Direction{1, 0};
+  int Generation = 0;
 };
 
 LabelCell CellOf(const HpglInterpreter& plot) {
@@ -228,6 +233,7 @@ LabelCell CellOf(const HpglInterpreter& plot) {
     cell.Width = plot.CharWidthArg * UnitsPerCentimetre;
     cell.Height = plot.CharHeightArg * UnitsPerCentimetre;
   }
+  const bool mirrorAlong = cell.Width < 0, mirrorUp = cell.Height < 0;
   cell.Width = std::fabs(cell.Width);
   cell.Height = std::fabs(cell.Height);
   Point d{plot.DirectionRun, plot.DirectionRise};
@@ -251,6 +257,22 @@ LabelCell CellOf(const HpglInterpreter& plot) {
   Point feed = plot.LineFeedReversed ? Point{-path.Y, path.X} : Point{path.Y, -path.X};
   cell.LineFeed = Times(feed, line);
   cell.CellAcross = across;
+  cell.Direction = cell.Along;
+  auto mirror = [&](Point axis) {
+    auto flip = [&](Point v) { return Minus(v, Times(axis, 2 * (v.X * axis.X + v.Y * axis.Y))); };
+    cell.Step = flip(cell.Step);
+    cell.LineFeed = flip(cell.LineFeed);
+  };
+  if (mirrorAlong) {
+    mirror(cell.Along);
+    cell.Along = Times(cell.Along, -1);
+    cell.Generation |= 2;  // backward
+  }
+  if (mirrorUp) {
+    mirror(cell.Up);
+    cell.Up = Times(cell.Up, -1);
+    cell.Generation |= 4;  // upside down
+  }
   return cell;
 }
 
@@ -301,12 +323,13 @@ void PutLabelRun(HpglInterpreter& plot, const LabelCell& cell, Point start,
   double shiftUp = -(lowUp + (highUp - lowUp) * row / 2);
   Point first = Plus(anchor, Plus(Times(cell.Along, shiftAlong), Times(cell.Up, shiftUp)));
   Affine toDrawing = FrameToDrawing(plot);
-  Point direction = ApplyToVector(toDrawing, cell.Along);
+  Point direction = ApplyToVector(toDrawing, cell.Direction);
   HpglText text;
   text.Height = cell.Height * plot.Drawing.UnitScale;
   text.WidthFactor = cell.Height > 0 ? 1.5 * cell.Width / cell.Height : 1;
   text.RotationDegrees = AtanDegrees(direction.Y, direction.X);
-  text.ObliqueDegrees = AtanDegrees(plot.Slant, 1);
+  if (plot.Slant != 0) text.ObliqueDegrees = AtanDegrees(plot.Slant, 1);
+  text.Generation = cell.Generation;
   char textBytes[MostTextBytes * MostCharacterText];
   auto put = [&](Point corner, double along, std::string_view part) {
     text.Bytes = LabelText(plot, part, textBytes);
@@ -460,7 +483,7 @@ void DrawSymbol(HpglInterpreter& plot) {
   double along = cell.Width;
   Point corner = Minus(plot.Pen, Plus(Times(cell.Along, cell.Width / 2), Times(cell.Up, cell.Height / 2)));
   Affine toDrawing = FrameToDrawing(plot);
-  Point direction = ApplyToVector(toDrawing, cell.Along);
+  Point direction = ApplyToVector(toDrawing, cell.Direction);
   HpglText text;
   char byte = char(plot.Symbol);
   text.Bytes = LabelText(plot, {&byte, 1}, symbol);
@@ -470,6 +493,7 @@ void DrawSymbol(HpglInterpreter& plot) {
   text.WidthFactor = cell.Height > 0 ? 1.5 * cell.Width / cell.Height : 1;
   text.RotationDegrees = AtanDegrees(direction.Y, direction.X);
   if (plot.Slant != 0) text.ObliqueDegrees = AtanDegrees(plot.Slant, 1);
+  text.Generation = cell.Generation;
   text.Horizontal = 1;
   text.Vertical = 2;
   Point corners[4] = {corner, Plus(corner, Times(cell.Along, along)),

@@ -102,7 +102,8 @@ void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radiu
 // factor, rotation and alignment: Horizontal 0 left, 1 centre, 2 right;
 // Vertical 0 baseline, 1 bottom, 2 middle, 3 top. Any alignment but (0, 0)
 // places the text by AlignAt (group 11/21) and writes At as well. A TEXT
-// takes no line type from its style. An oblique angle of 0 is not written.
+// takes no line type from its style. An oblique angle of 0 and generation
+// flags of 0 are not written.
 struct HpglText {
   std::string_view Bytes;
   Point At;
@@ -111,6 +112,7 @@ struct HpglText {
   double WidthFactor = 1;
   double RotationDegrees = 0;
   double ObliqueDegrees = 0;  // the characters' slant; written when not 0
+  int Generation = 0;         // 2 backward, 4 upside down; written when not 0
   int Horizontal = 0;
   int Vertical = 0;
 };

@@ -78,7 +78,8 @@ def main():
             # its loading leaves as written in a release 12 file.
             characters = decode_dxf_unicode(dxf.text).encode("utf-8", "surrogatepass").hex() or "-"
             print("TEXT", dxf.layer, values((dxf.insert.x, dxf.insert.y, dxf.height, dxf.rotation,
-                                             dxf.width)), text, characters)
+                                             dxf.width, dxf.oblique, dxf.text_generation_flag)),
+                  text, characters)
         else:
             print("OTHER", kind)
     auditor = doc.audit()

@@ -46,6 +46,11 @@ PRINTED = {
                                  "\u00b0\u00c3", "\u00c4", "\u00b0\u00e9", "\u00a3", "[ "],
 }
 
+# Of a TEXT's insertion point, height, rotation, width factor, oblique angle
+# and generation flags, those each listing gives (dxflib reads no oblique
+# angle).
+TEXT_FIELDS = {"ezdxf": [0, 1, 2, 3, 4, 5, 6], "dxflib": [0, 1, 2, 3, 4, 6]}
+
 # The layers a reader makes by itself, which the file need not hold.
 READER_LAYERS = {"ezdxf": {"0", "Defpoints"}, "dxflib": set(), "gdal": set()}
 
@@ -122,6 +127,7 @@ def read_file(path):
                 entity.numbers = [real(c) for c in ("10", "20", "40")]
             else:
                 entity.numbers = [real(c) for c in ("10", "20", "40", "50", "41")]
+                entity.numbers += [float(one("51", b"0")), float(one("71", b"0"))]
                 entity.text = one("1")
             drawing.entities.append(entity)
         elif record == "VERTEX":
@@ -176,7 +182,7 @@ def file_problems(drawing, counts):
 
 # ---- Listings of ezdxf and dxflib --------------------------------------
 
-def parse_listing(text):
+def parse_listing(text, reader):
     listed = Drawing()
     for line in text.splitlines():
         words = line.split(" ")
@@ -197,10 +203,12 @@ def parse_listing(text):
         elif words[0] == "TEXT":
             entity = Entity("TEXT")
             entity.layer = words[1]
-            entity.numbers = [float(w) for w in words[2:7]]
-            entity.text = b"" if words[7] == "-" else bytes.fromhex(words[7])
-            if len(words) > 8:
-                entity.characters = "" if words[8] == "-" else bytes.fromhex(words[8]).decode("utf-8")
+            fields = len(TEXT_FIELDS[reader])
+            entity.numbers = [float(w) for w in words[2:2 + fields]]
+            rest = words[2 + fields:]
+            entity.text = b"" if rest[0] == "-" else bytes.fromhex(rest[0])
+            if len(rest) > 1:
+                entity.characters = "" if rest[1] == "-" else bytes.fromhex(rest[1]).decode("utf-8")
             listed.entities.append(entity)
         elif words[0] == "OTHER":
             listed.entities.append(Entity(words[1]))
@@ -230,6 +238,10 @@ def compare_entity(entity, got, reader):
         for k, (read, written) in enumerate(zip(got.vertices, entity.vertices)):
             if not all_near(read, written):
                 return "vertex %d read as %r, written %r" % (k + 1, read, written)
+    elif entity.kind == "TEXT":
+        written = [entity.numbers[k] for k in TEXT_FIELDS[reader]]
+        if not all_near(got.numbers, written):
+            return "read as %r, written %r" % (got.numbers, written)
     elif not all_near(got.numbers, entity.numbers):
         return "read as %r, written %r" % (got.numbers, entity.numbers)
     if entity.kind == "TEXT":
@@ -254,7 +266,7 @@ def compare_tables(drawing, listed, reader):
 def run_lister(command, args):
     run = subprocess.run(command, capture_output=True, timeout=args.timeout)
     notes = run.stdout.decode("utf-8", "replace").splitlines()[-1:] + run.stderr.decode("utf-8", "replace").splitlines()
-    return run.returncode, parse_listing(run.stdout.decode("utf-8", "surrogateescape")), notes
+    return run.returncode, parse_listing(run.stdout.decode("utf-8", "surrogateescape"), args.reader), notes
 
 
 def check_listing(reader, case, drawing, args):
