@@ -479,7 +479,7 @@ constexpr std::uint16_t CarriageReturnMoves[] = {
     HpglMnemonic('P', 'A'), HpglMnemonic('P', 'R'), HpglMnemonic('P', 'U'),
     HpglMnemonic('P', 'D'), HpglMnemonic('P', 'E')};
 constexpr std::uint16_t CarriageReturnSetters[] = {HpglMnemonic('L', 'O'), HpglMnemonic('R', 'O'),
-                                                    HpglMnemonic('D', 'V')};
+                                                   HpglMnemonic('D', 'V')};
 
 void AdvancePageCommand(HpglInterpreter& plot) {
   double unused;

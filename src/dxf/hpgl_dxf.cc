@@ -296,9 +296,9 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
   assert(std::size_t(at - start) <= HeadRoom);
   Commit(out, at);
   AppendLabel(out, text.Bytes);
-  constexpr std::size_t TailRoom = RoomFor(
-      5, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 51\r\n\r\n 71\r\n\r\n 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") +
-             3 * MaxIntText);
+  constexpr std::size_t TailRoom =
+      RoomFor(5, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 51\r\n\r\n 71\r\n\r\n") +
+                     LengthOf(" 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") + 3 * MaxIntText);
   start = Reserve(out, TailRoom);
   at = PutLiteral(start, "\r\n 50\r\n");
   at = PutHpglReal(at, text.RotationDegrees);
