@@ -167,6 +167,26 @@ TEST(Tree, FolderThatCannotBeReadIsReportedAndPassed) {
   EXPECT_TRUE(ReadBytes(folder / "plots/zeta/road.dxf") == Golden("road.dxf"));
 }
 
+// A walk for .obx files counts the HP-GL files it leaves alone and says how
+// to convert them; the HP-GL walk converts them.
+TEST(Tree, HpglFilesLeftAloneAreCounted) {
+  TempFolder folder;
+  fs::create_directories(folder / "plots/sub");
+  WriteBytes(folder / "plots/road.obx", Golden("road.obx"));
+  WriteBytes(folder / "plots/plan.plt", Golden("road.obx"));
+  WriteBytes(folder / "plots/sub/scope.HPGL", Golden("road.obx"));
+  ChildResult result = RunChild(TreeOptions(folder, {"plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Console,
+            "left alone: 2 HP-GL files (obxtodxf --tree --hpgl converts them)\n"
+            "converted 1 of 1 plot file; 0 failed\n");
+  EXPECT_FALSE(fs::exists(folder / "plots/plan.dxf"));
+  result = RunChild(TreeOptions(folder, {"--hpgl", "plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Console, "converted 2 of 2 plot files; 0 failed\n");
+}
+
 // A new DXF that a killed run (kill -9, a crash, a power loss) could not
 // remove is named in the report and counted, in both modes, and left where
 // it is: another run may still be writing it.
