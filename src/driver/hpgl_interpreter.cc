@@ -759,6 +759,12 @@ void InitializePlotter(HpglInterpreter& plot) {
   hpgl::SetDefaults(plot);
 }
 
+void ResetPlotter(HpglInterpreter& plot) {
+  plot.PlotSize = {PaperWidth, PaperHeight};
+  plot.PlotSizeGiven = false;
+  InitializePlotter(plot);
+}
+
 void RunHpglCommands(HpglInterpreter& plot) {
   for (;;) {
     if (plot.Drawing.Out != nullptr && plot.Drawing.Out->Failed) break;
@@ -766,9 +772,7 @@ void RunHpglCommands(HpglInterpreter& plot) {
     if (event == HpglEvent::End) break;
     if (event == HpglEvent::Reset) {
       AdvancePage(plot.Drawing);
-      plot.PlotSize = {PaperWidth, PaperHeight};
-      plot.PlotSizeGiven = false;
-      InitializePlotter(plot);
+      ResetPlotter(plot);
       continue;
     }
     if (event == HpglEvent::PageEject) {

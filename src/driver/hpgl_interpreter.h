@@ -120,8 +120,12 @@ struct HpglInterpreter {
   std::map<std::uint16_t, std::int64_t> Unknown;
 };
 
-// Every setting as IN gives it; the pen at the origin, up.
+// Every setting as IN gives it; the pen at the origin, up. IN keeps the
+// plot size PS gave.
 void InitializePlotter(HpglInterpreter& plot);
+// As a plotter is at the start of a plot, and after a PCL reset: IN's
+// settings on the A4 paper of a file that gives no size.
+void ResetPlotter(HpglInterpreter& plot);
 
 // Reads and carries out every command of the plot file from the reader's
 // position to the end of the data, or until the DXF fails.

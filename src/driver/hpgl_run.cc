@@ -115,7 +115,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   Say(run, "Pass 1\r\n");
   StartHpglReader(plot->Reader, run.PlotFile);
   StartDrawing(plot->Drawing, false, nullptr, unitScale);
-  InitializePlotter(*plot);
+  ResetPlotter(*plot);
   // A limit known before the reading (given, or of a size known) stops pass
   // 1 as soon as the drawing passes it: a few bytes that redraw a full
   // polygon buffer again and again take no longer than the limit's work.
@@ -161,7 +161,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   plot->FillSeen = false;
   plot->PolygonPointsDropped = 0;
   StartHpglReader(plot->Reader, run.PlotFile);
-  InitializePlotter(*plot);
+  ResetPlotter(*plot);
   plot->StopPastVertices = counted;
   RunHpglCommands(*plot);
   FinishDrawing(plot->Drawing);

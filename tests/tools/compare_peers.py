@@ -202,9 +202,12 @@ def best_shift(mine, other):
                           for dx in (-0.1, 0, 0.1) for dy in (-0.1, 0, 0.1)))
     if score(corners) >= 0.9 * len(probe):
         return corners
+    # From the longest lines of each, which are seldom strokes of characters.
+    def longest(segments, count):
+        return sorted(segments, key=lambda s: -math.hypot(s[1][0] - s[0][0], s[1][1] - s[0][1]))[:count]
     candidates = {corners}
-    mine_ends = sorted({p for s in mine for p in s})[:300]
-    for s in other[:6]:
+    mine_ends = {p for s in longest(mine, 150) for p in s}
+    for s in longest(other, 6):
         for q in s:
             for p in mine_ends:
                 candidates.add((round(p[0] - q[0], 3), round(p[1] - q[1], 3)))
