@@ -212,6 +212,43 @@ void AdaptiveStroke(HpglDrawing& drawing, Point from, Point to) {
   drawing.DashIndex = index;
 }
 
+// An arc or a circle of an adaptive type: a line as a straight one is, its
+// length along the curve, each dash an ARC of its own (a dash of a whole
+// turn a CIRCLE).
+void AdaptiveArc(HpglDrawing& drawing, Point centre, double radius, double start, double sweep) {
+  const PatternElements& elements = drawing.Dash.Elements;
+  const double length = radius * std::fabs(sweep) * (3.14159265358979323846 / 180);
+  drawing.Adaptive = false;
+  if (!std::isfinite(length) || elements.Count == 0) {
+    DrawArc(drawing, centre, radius, start, sweep);
+    drawing.Adaptive = true;
+    return;
+  }
+  double wanted = std::round(length / drawing.Dash.Length);
+  std::int64_t patterns = wanted < 1 ? 1
+                        : wanted > double(MostAdaptivePatterns) ? MostAdaptivePatterns
+                                                                : std::int64_t(wanted);
+  const double count = double(patterns);
+  const double half = elements.Percent[0] / 200;
+  const int index = drawing.DashIndex;
+  drawing.DashIndex = -1;
+  for (std::int64_t k = 0; k <= patterns; ++k) {
+    double place = double(k) - half;
+    for (int e = 0; e < elements.Count; ++e) {
+      double size = elements.Percent[std::size_t(e)] / 100;
+      double from = std::max(place, 0.0), to = std::min(place + size, count);
+      if (e % 2 == 0 && to > from) {
+        DrawArc(drawing, centre, radius, start + sweep * (from / count),
+                sweep * ((to - from) / count));
+      }
+      if (k == patterns) break;
+      place += size;
+    }
+  }
+  drawing.DashIndex = index;
+  drawing.Adaptive = true;
+}
+
 }  // namespace
 
 PatternElements DefaultPattern(int type) {
@@ -302,6 +339,7 @@ void DrawArc(HpglDrawing& drawing, Point centre, double radius, double startDegr
     return;
   }
   if (std::fabs(sweepDegrees) >= 360) return DrawCircle(drawing, centre, radius);
+  if (drawing.Adaptive) return AdaptiveArc(drawing, centre, radius, startDegrees, sweepDegrees);
   NoteUse(drawing);
   if (!drawing.Clipping) return PutArcEntity(drawing, centre, radius, startDegrees, sweepDegrees);
   ArcPart parts[MaxArcParts];
@@ -314,6 +352,7 @@ void DrawArc(HpglDrawing& drawing, Point centre, double radius, double startDegr
 void DrawCircle(HpglDrawing& drawing, Point centre, double radius) {
   EndRun(drawing);
   if (drawing.Pen == 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0) return;
+  if (drawing.Adaptive) return AdaptiveArc(drawing, centre, radius, 0, 360);
   NoteUse(drawing);
   Extents box{centre.X - radius, centre.Y - radius, centre.X + radius, centre.Y + radius};
   if (drawing.Clipping && !(Inside(drawing.Window, {box.MinX, box.MinY}) &&

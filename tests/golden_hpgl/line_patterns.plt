@@ -11,25 +11,29 @@ patterns of 20 mm, half the first dash 5 mm: dashes 0-5, 7.5-12.5, 15-25,
 27.5-32.5, 35-45, 47.5-52.5, 55-65, 67.5-72.5, 75-85, 87.5-92.5, 95-100 at
 y 10: 11 POLYLINEs. LT-2,20,1 (50 50 %) on 12 mm: fewer than one pattern
 is one of 12 mm: dashes 0-3 and 9-12 at y 20.
-An arc is one line that DXF draws with its own pattern: AA6000,1000,90 from
-(6000,2000): ARC (150,25) r 25 from 90 to 180 in LTA2_20000 (10 -10).
+An arc is a line too, as long as its curve: AA6000,1000,90 from
+(6000,2000), r 25 mm, 39.27 mm: 2 patterns of 45 degrees, half the first
+dash 11.25: ARCs about (150,25) r 25 from 90 to 101.25, 123.75 to 146.25
+and 168.75 to 180. CI400 about (2000,6000), r 10 mm, 62.83 mm around: 3
+patterns of 120 degrees: ARCs about (50,150) from 0 to 30, 90 to 150, 210
+to 270 and 330 to 360 (0).
 EA from (0,2000) to (1600,3120): each edge a line of its own, 40 mm (2
 patterns of 20 mm: 0-5, 15-25, 35-40) or 28 mm (1 of 28: 0-7, 21-28):
 (0,50)-(5,50), (15,50)-(25,50), (35,50)-(40,50), (40,50)-(40,57),
 (40,71)-(40,78), (40,78)-(35,78), (25,78)-(15,78), (5,78)-(0,78),
 (0,78)-(0,71), (0,57)-(0,50).
-UL2,3,1 and LT2,10,1: (0,100) (100,100) in UL2_10000_3 (7.5 -2.5). UL2,1,3
-changes the type in effect: (0,110) (100,110) in UL2_10000_4 (2.5 -7.5).
+UL2,3,1 and LT2,10,1: (0,100) (100,100) in UL2_10000_2 (7.5 -2.5). UL2,1,3
+changes the type in effect: (0,110) (100,110) in UL2_10000_3 (2.5 -7.5).
 UL0,1,1 (no type 0), UL3,-1,2 (a negative length), UL2,0,0 (a sum of 0)
-and UL9,1,1 are ignored: (0,120) (100,120) in UL2_10000_4 again. UL2; gives
+and UL9,1,1 are ignored: (0,120) (100,120) in UL2_10000_3 again. UL2; gives
 type 2 its fixed pattern back: (0,130) (100,130) in LT2_10000 (5 -5).
 LA (line ends and joins) changes nothing and is no unknown command.
-Result: 28 POLYLINEs of one line each, 1 ARC; the LTYPE table holds
-CONTINUOUS, UL1_10000_1, LTA2_20000, UL2_10000_3, UL2_10000_4, LT2_10000.";
+Result: 28 POLYLINEs of one line each, 7 ARCs; the LTYPE table holds
+CONTINUOUS, UL1_10000_1, UL2_10000_2, UL2_10000_3, LT2_10000.";
 IN;SP1;UL1,4,1,2,1;LT1,10,1;PU0,0;PD4000,0;PU;
 LT-1,20,1;PU0,400;PD4000,400;PU;
 LT-2,20,1;PU0,800;PD480,800;PU;
-PU6000,2000;PD;AA6000,1000,90;PU;
+PU6000,2000;PD;AA6000,1000,90;PU;PU2000,6000;CI400;
 PU0,2000;EA1600,3120;
 UL2,3,1;LT2,10,1;PU0,4000;PD4000,4000;PU;
 UL2,1,3;PU0,4400;PD4000,4400;PU;
