@@ -386,7 +386,7 @@ const UsageCase UsageCases[] = {
      "--hpgl takes a plot file and, if wanted, the DXF file's name"},
     {"UnknownUnit", {"--units", "cm", "a.plt"}, "--units takes mm or plu"},
     {"UnitMissing", {"a.plt", "--units"}, "--units takes mm or plu"},
-    {"UnknownOption", {"--scale", "a.plt"}, "Unknown option --scale"},
+    {"UnknownOption", {"--scale", "a.plt"}, "unrecognized option '--scale'"},
     {"MaxVerticesMissing", {"a.plt", "--max-vertices"}, "--max-vertices takes a whole number of vertices"},
     {"MaxVerticesEmpty", {"--max-vertices=", "a.plt"}, "--max-vertices takes a whole number of vertices"},
     {"MaxVerticesNegative", {"--max-vertices", "-5", "a.plt"},
@@ -399,16 +399,16 @@ void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.Name; }
 
 class HpglUsage : public testing::TestWithParam<UsageCase> {};
 
-TEST_P(HpglUsage, ProblemAndHelp) {
+TEST_P(HpglUsage, WhatIsWrongOnStandardError) {
   const UsageCase& c = GetParam();
   TempFolder folder;
   WriteBytes(folder / "a.plt", Road);
   ChildResult result = RunChild(HpglRun(folder, c.Arguments));
   ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 2);
-  auto help = MemoryRun("");
-  WriteHelp(help->Console);
-  EXPECT_EQ(Visible(result.Console), Visible(c.Problem + "\r\n\r\n" + SinkText(help->Console)));
+  EXPECT_EQ(result.Console, "");
+  EXPECT_EQ(result.Errors,
+            "obxtodxf: " + c.Problem + "\nTry 'obxtodxf --help' for more information.\n");
   EXPECT_EQ(Entries(folder.Path()), Names{"a.plt"}) << "nothing created";
 }
 

@@ -22,10 +22,14 @@ void Say(RunState& run, std::string_view text) {
   FlushSink(run.Console);
 }
 
-void SayProblem(RunState& run, std::string_view message, std::string_view name) {
+// The message, and with it the file as the system names it and why the
+// system refused it (`code` 0 where it did not say).
+void SayProblem(RunState& run, std::string_view message, std::string_view name, int code = 0) {
   run.Problem.assign(message).append(name);
   Say(run, run.Problem);
   Say(run, LineEnd);
+  run.ProblemFile = code != 0 ? name : "";
+  run.ProblemCode = code;
 }
 
 void CountLine(TextSink& console, std::string_view label, std::int64_t count) {
@@ -121,7 +125,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   }
   RunHpglCommands(*plot);
   if (run.PlotFile.Failed) {
-    SayProblem(run, "Error reading ", run.PlotName);
+    SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
     return ExitFileFailure;
   }
   const double gap = PageGapMillimetres * 40 * unitScale;
@@ -147,7 +151,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
 
   Say(run, "Pass 2\r\n");
   if (!ReopenPlotFile(run)) {
-    SayProblem(run, "Error reopening ", run.PlotName);
+    SayProblem(run, "Error reopening ", run.PlotName, LastFailure());
     return ExitFileFailure;
   }
   HpglHead head{sheet, sheet, layers, plot->Drawing.LineTypes};
@@ -162,14 +166,14 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   RunHpglCommands(*plot);
   FinishDrawing(plot->Drawing);
   if (run.PlotFile.Failed || VerticesWritten(plot->Drawing.Counts) > counted) {
-    SayProblem(run, "Error reading ", run.PlotName);
+    SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
     return ExitFileFailure;
   }
   WriteHpglEpilogue(run.DxfFile);
   if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
   run.PlotFile.Fd = -1;
   if (!CloseSink(run.DxfFile)) {
-    SayProblem(run, "Error writing ", dxfName);
+    SayProblem(run, "Error writing ", dxfName, run.DxfFile.Error);
     return ExitFileFailure;
   }
   run.UnknownCount = 0;
@@ -177,7 +181,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   // The summary first, the rename as the last act, as in the .obx mode.
   WriteSummary(run, *plot);
   if (output && !ReplaceWithOutput(*output)) {
-    SayProblem(run, "Error writing ", dxfName);
+    SayProblem(run, "Error writing ", dxfName, LastFailure());
     return ExitFileFailure;
   }
   return ExitConverted;
@@ -201,14 +205,14 @@ int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view
   run.BaseName = plotName;
   int plotFd = OpenPlotFile(run.PlotName);
   if (plotFd < 0) {
-    SayProblem(run, "Error opening ", plotName);
+    SayProblem(run, "Error opening ", plotName, LastFailure());
     return ExitFileFailure;
   }
   StartFileBytes(run.PlotFile, plotFd);
   OutputFile output;
   int dxfFd = CreateOutputFile(output, std::string(dxfName), plotFd);
   if (dxfFd < 0) {
-    SayProblem(run, "Error creating ", dxfName);
+    SayProblem(run, "Error creating ", dxfName, LastFailure());
     CloseFile(plotFd);
     run.PlotFile.Fd = -1;
     return ExitFileFailure;
@@ -294,18 +298,13 @@ int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) 
     } else if (IsMaxVerticesOption(argument)) {
       ReadMaxVerticesOption(arguments, k, options, problem);
     } else {
-      problem = "Unknown option " + std::string(argument);
+      problem = UnrecognizedOption(argument);
     }
   }
   if (problem.empty() && (names.empty() || names.size() > 2)) {
     problem = "--hpgl takes a plot file and, if wanted, the DXF file's name";
   }
-  if (!problem.empty()) {
-    Append(run.Console, problem);
-    Append(run.Console, "\r\n\r\n");
-    WriteHelp(run.Console);
-    return ExitUsage;
-  }
+  if (!problem.empty()) return WrongCommandLine(problem);
   std::string dxfName = names.size() == 2 ? std::string(names[1]) : DefaultDxfName(names[0]);
   return HpglConversionRun(run, names[0], dxfName, options);
 }

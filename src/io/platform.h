@@ -11,6 +11,21 @@
 
 namespace obxtodxf {
 
+// Why the last of the calls below that failed in this thread failed: the
+// system's code (errno, or on Windows its error), or one of the program's
+// own below; 0 when none failed.
+int LastFailure();
+// What was opened is not a regular file (a FIFO, a device).
+inline constexpr int NotARegularFile = -2;
+// The output is the plot file under another name.
+inline constexpr int OutputIsThePlot = -3;
+// The code in words, as the system says it: "No such file or directory".
+std::string FailureText(int code);
+
+// The line end of the platform's own text (standard error, a report that
+// scripts read): LF, and CR LF on Windows.
+extern const std::string_view SystemLineEnd;
+
 // Opens an existing regular file for reading only; -1 when it cannot be
 // opened or is not a regular file (a directory, a FIFO, a device).
 int OpenPlotFile(const std::string& name);

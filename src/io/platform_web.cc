@@ -39,6 +39,11 @@ EM_JS(void, WebDropOutput, (const char* name), { Module.obxDropOutput(UTF8ToStri
 
 }  // namespace
 
+// The worker's hooks say nothing of why a call failed.
+int LastFailure() { return 0; }
+std::string FailureText(int) { return ""; }
+const std::string_view SystemLineEnd = "\n";
+
 int OpenPlotFile(const std::string& name) { return WebOpenPlot(name.c_str()); }
 
 // Every DXF is new: it has no earlier file to keep, and it takes its name,
