@@ -362,7 +362,7 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   }
   const native = (args, cwd) => {
     const run = spawnSync(options.program, args, { cwd, encoding: "latin1" });
-    return { status: run.status, lines: run.stdout.split("\r\n").filter(Boolean) };
+    return { status: run.status, lines: run.stdout.split(/\r?\n/).filter(Boolean) };
   };
   const single = native(["--hpgl", "pens.plt"], path.join(top, "native/tree/1994"));
   placed[1][2] = single.lines.at(-1);
