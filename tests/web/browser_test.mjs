@@ -828,8 +828,9 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
 // Stop, from the web host: the example converts first, then six plots of
 // 30 MB are in progress when Stop is pressed. Every worker started must be
 // terminated, each stopped row must say so and stay stopped, the disk must
-// keep the example's DXF alone, and the ZIP too. Then "Clear the list",
-// pressed while converting, must leave no row, no worker and no file.
+// keep the example's DXF alone, and the ZIP too; the focus goes on to "Clear
+// the list". Then "Clear the list", pressed while converting, must leave no
+// row, no worker and no file, and the focus on the file input.
 {
   const stopDir = path.join(options.out, "stop");
   fs.rmSync(stopDir, { recursive: true, force: true });
@@ -883,11 +884,14 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   const kept = await untilFiles(1);
   const summary = await stopping.locator("#summary").textContent();
   const stopEnabled = await stopping.locator("#stop-button").isEnabled();
+  const focusAfterStop = await stopping.evaluate(() => document.activeElement.id);
   if (!clearable || stopped[0].status !== 0 || stopped.slice(1).some((r) => r.status !== -1 || r.said !== "stopped: not converted") ||
       barsLater.slice(1).some((value) => value !== 0) || JSON.stringify(barsThen) !== JSON.stringify(barsLater) ||
       workers.started < 2 || workers.started !== workers.terminated || kept.length !== 1 || stopEnabled ||
+      focusAfterStop !== "clear-button" ||
       summary !== "Converted 1 of 7 plot files; 6 stopped.") {
-    fail(`Stop: ${JSON.stringify({ clearable, said: stopped.map((r) => r.said), barsLater, workers, kept, stopEnabled, summary })}`);
+    fail(`Stop: ${JSON.stringify({ clearable, said: stopped.map((r) => r.said), barsLater, workers, kept, stopEnabled,
+                                   focusAfterStop, summary })}`);
   }
   const entries = await ZipOf(stopping, "stopped.zip");
   if (JSON.stringify(Object.keys(entries)) !== JSON.stringify(["a.dxf"]) || !Buffer.from(entries["a.dxf"]).equals(expected(exampleName, "dxf"))) {
@@ -898,9 +902,9 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   await converting();
   await stopping.click("#clear-button");
   const cleared = await stopping.evaluate(() => ({ rows: document.querySelectorAll("#file-list > tr").length,
-    summary: document.getElementById("summary").textContent, ...window.Workers }));
+    summary: document.getElementById("summary").textContent, focus: document.activeElement.id, ...window.Workers }));
   const left = await untilFiles(0);
-  if (cleared.rows || cleared.summary || cleared.started !== cleared.terminated || left.length) {
+  if (cleared.rows || cleared.summary || cleared.focus !== "file-input" || cleared.started !== cleared.terminated || left.length) {
     fail(`"Clear the list" while converting: ${JSON.stringify({ ...cleared, left })}`);
   }
   console.log(`Stop: ${workers.started} workers started, ${workers.terminated} terminated, ${kept.length} DXF kept on the disk; ` +

@@ -236,7 +236,13 @@ function AddFiles(entries) {
 // the DXF's download and the preview's button come once it is converted.
 function MakeRow(row, said) {
   const tr = Element("tr", { class: `file-${row.kind}` });
-  tr.append(Element("th", { scope: "row", class: "file-name" }, row.path));
+  // The name may break after each of its slashes, before it breaks anywhere.
+  const name = Element("th", { scope: "row", class: "file-name" });
+  row.path.split("/").forEach((part, k, parts) => {
+    if (k > 0) name.append("/", Element("wbr"));
+    name.append(part);
+  });
+  tr.append(name);
   tr.append(Element("td", { class: "file-size" }, SizeText(row.file.size)));
   const progressCell = Element("td", { class: "file-progress" });
   const statusCell = Element("td", { class: "file-status" });
@@ -844,8 +850,16 @@ function SetUp() {
     TakeDrop(event);
   });
   $("zip-button").addEventListener("click", DownloadZip);
-  $("stop-button").addEventListener("click", StopConversions);
-  $("clear-button").addEventListener("click", ClearList);
+  // Each button is disabled by its own press: the focus goes on to the next
+  // thing to do, not back to the top of the page.
+  $("stop-button").addEventListener("click", () => {
+    StopConversions();
+    $("clear-button").focus();
+  });
+  $("clear-button").addEventListener("click", () => {
+    ClearList();
+    $("file-input").focus();
+  });
   SetUpPreview();
   DiskReady.then((onDisk) => {
     if (onDisk) return;
