@@ -106,10 +106,10 @@ TEST_P(HpglGoldenTest, InMemory) {
 }
 
 // The records of a DXF that the limit on a drawing's size counts: VERTEX,
-// ARC, CIRCLE and TEXT.
+// ARC, CIRCLE, TEXT and POINT.
 std::int64_t RecordsCounted(const std::string& dxf) {
   std::int64_t count = 0;
-  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT"}) {
+  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT", "POINT"}) {
     const std::string record = std::string("\r\n  0\r\n") + entity + "\r\n";
     for (std::size_t at = dxf.find(record); at != std::string::npos; at = dxf.find(record, at + 1)) {
       ++count;

@@ -59,6 +59,7 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
     return;
   }
   if (down && !plot.PolygonMode) {
+    CoverDot(plot.Drawing);  // the arc starts at the pen
     if (plot.RoundMap) {
       const Similarity& round = *plot.RoundMap;
       Point c = Apply(plot.UserToDrawing, centre);
@@ -224,7 +225,20 @@ void Rectangle(HpglInterpreter& plot, bool relative, bool filled) {
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
   plot.FillSeen |= filled;
+  CoverDot(plot.Drawing);  // a corner is at the pen
   Point corner = relative ? Plus(*pen, {a[0], a[1]}) : Point{a[0], a[1]};
+  if (corner.X == pen->X || corner.Y == pen->Y) {
+    // No area: a fill covers nothing, and the edge is the pen's way to the
+    // far corner and back, a line, or a dot where both corners are one.
+    if (filled) return;
+    HpglDrawing& drawing = plot.Drawing;
+    Point from = Apply(plot.UserToDrawing, *pen), to = Apply(plot.UserToDrawing, corner);
+    if (!std::isfinite(to.X) || !std::isfinite(to.Y)) return;
+    EndRun(drawing);
+    if (from.X == to.X && from.Y == to.Y) return DrawDot(drawing, from);
+    StrokeTo(drawing, from, to);
+    return EndRun(drawing);
+  }
   Point corners[4] = {*pen, {corner.X, pen->Y}, corner, {pen->X, corner.Y}};
   DrawUserOutline(plot, corners, nullptr, 4);
 }
@@ -240,6 +254,7 @@ void Wedge(HpglInterpreter& plot, bool filled) {
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
   plot.FillSeen |= filled;
+  CoverDot(plot.Drawing);  // the wedge's point is the pen
   double radius = std::fabs(a[0]);
   double start = a[0] < 0 ? a[1] + 180 : a[1];
   double sweep = std::clamp(a[2], -360.0, 360.0);
@@ -256,6 +271,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
   double mode = 0;
   Number(plot, mode);
   if (mode == 0) {
+    RaisePen(plot.Drawing);
     EndRun(plot.Drawing);
     plot.PolygonMode = true;
     plot.Polygon.clear();
@@ -264,6 +280,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
     StartPart(plot, plot.Pen);
   } else if (mode == 1 || mode == 2) {
     plot.PartOpen = false;
+    plot.PartStartsNext = mode == 1;
     if (mode == 2) plot.PolygonMode = false;
   }
 }
