@@ -305,6 +305,7 @@ TEST(HpglPenZero, DrawsOnceThePlotIsHpgl2) {
   const PenZeroCase cases[] = {
       {"IN;", false},
       {"IN;IP;SC0,100,0,100;LT2;SI0.2,0.3;DF;", false},
+      {"IN;SP;PM0;PD400,400,0,400;PM2;EP;", false},  // a polygon with the pen put away
       {"\x1b%1BIN;", true},
       {"BP;IN;", true},
       {"IN;PW0.35;", true},

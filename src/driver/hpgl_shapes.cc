@@ -309,6 +309,7 @@ std::array<std::uint64_t, 17> PolygonSettings(const HpglInterpreter& plot) {
 // draws a polygon's edge after its fill, or repeats EP): that would only
 // write the same outlines again.
 void DrawPolygon(HpglInterpreter& plot) {
+  if (plot.Drawing.Pen == NoPen) return EndRun(plot.Drawing);  // and no pen's settings to note
   std::array<std::uint64_t, 17> settings = PolygonSettings(plot);
   if (plot.PolygonDrawnWith == settings) return EndRun(plot.Drawing);
   Affine toDrawing = FrameToDrawing(plot);
