@@ -265,6 +265,8 @@ TEST(HpglDots, APenPutDownThatDrawsNothingLeavesADot) {
       {"PD;PG;", 1},
       {"PD;SP2;PU;", 1},
       {"PD;CI100;PU;", 1},  // a circle about the pen leaves the centre
+      {"PD;EA1000,1000;PU;", 1},  // a rectangle of no size is the one dot
+      {"PD;RA1000,1000;PU;", 1},  // a fill of no area covers nothing
       {"PD;PA2000,1000;PU;", 0},
       {"PD2000,1000,1000,1000;PU;", 0},  // a run back to its start
       {"PD;LT2;PW0.5;PA2000,1000;PU;", 0},  // settings between do not lift the pen

@@ -225,12 +225,13 @@ void Rectangle(HpglInterpreter& plot, bool relative, bool filled) {
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
   plot.FillSeen |= filled;
-  CoverDot(plot.Drawing);  // a corner is at the pen
   Point corner = relative ? Plus(*pen, {a[0], a[1]}) : Point{a[0], a[1]};
-  if (corner.X == pen->X || corner.Y == pen->Y) {
-    // No area: a fill covers nothing, and the edge is the pen's way to the
-    // far corner and back, a line, or a dot where both corners are one.
-    if (filled) return;
+  bool noArea = corner.X == pen->X || corner.Y == pen->Y;
+  if (noArea && filled) return;  // a fill of no area covers nothing
+  CoverDot(plot.Drawing);  // a corner is at the pen
+  if (noArea) {
+    // The edge is the pen's way to the far corner and back: a line, or a
+    // dot where both corners are one.
     HpglDrawing& drawing = plot.Drawing;
     Point from = Apply(plot.UserToDrawing, *pen), to = Apply(plot.UserToDrawing, corner);
     if (!std::isfinite(to.X) || !std::isfinite(to.Y)) return;
