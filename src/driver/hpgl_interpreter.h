@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ struct HpglInterpreter {
   // nothing. Every change of the buffer clears it.
   std::optional<std::array<std::uint64_t, 17>> PolygonDrawnWith;
   bool FillSeen = false;
+  // Pass 1 stops once the drawing is known to write more than this many
+  // vertices (VerticesWritten): it will be refused, and going on would only
+  // take time.
+  std::int64_t StopPastVertices = std::numeric_limits<std::int64_t>::max();
   // Unknown commands, by mnemonic.
   std::map<std::uint16_t, std::int64_t> Unknown;
 };
