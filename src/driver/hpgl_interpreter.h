@@ -76,7 +76,20 @@ struct HpglInterpreter {
   double DirectionRun = 1, DirectionRise = 0;
   int LabelOrigin = 1;
   double ExtraSpaces = 0, ExtraLines = 0;
+  // DV: the text path (0 right, 1 down, 2 left, 3 up, in the direction of
+  // DI or DR) and whether a line feed goes the other way (+90 degrees).
+  int TextPath = 0;
+  bool LineFeedReversed = false;
+  double Slant = 0;  // SL: the tangent of the characters' slant
+  // CS's and CA's character sets, and whether SA (or a shift out in a
+  // label) selected the alternate one.
+  int StandardSet = 0, AlternateSet = 0;
+  bool AlternateSelected = false;
   Point LabelStart{};  // where a carriage return goes back to (frame units)
+  // BL's buffered label, which PB prints; at most MostBufferedLabel bytes.
+  std::string BufferedLabel;
+  // SM's symbol, drawn at each point of PA, PR, PU, PD and PE; 0 when none.
+  unsigned char Symbol = 0;
   // Polygon mode.
   bool PolygonMode = false;
   bool PartOpen = false;
