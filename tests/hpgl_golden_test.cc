@@ -12,11 +12,13 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/conversion_run.h"
+#include "driver/hpgl_drawing.h"
 #include "driver/hpgl_run.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
@@ -235,6 +237,37 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
     } else {
       EXPECT_TRUE(once.Dxf == twice.Dxf) << FirstDifference(twice.Dxf, once.Dxf);
     }
+  }
+}
+
+// What the limit counts adds up every kind of record, and stops at the
+// largest count rather than wrap round, however large the counts are.
+TEST(HpglLimit, VerticesWrittenAddsUpAndSaturates) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t Big = std::int64_t(1) << 60;
+  struct Case {
+    HpglCounts Counts;
+    std::int64_t Written;
+  };
+  auto counts = [](std::int64_t vertices, std::int64_t arcs, std::int64_t circles,
+                   std::int64_t texts, std::int64_t points) {
+    HpglCounts c;
+    c.Vertices = vertices, c.Arcs = arcs, c.Circles = circles, c.Texts = texts, c.Points = points;
+    c.Lines = c.Polylines = 99;  // not records the limit counts
+    return c;
+  };
+  const Case cases[] = {
+      {counts(0, 0, 0, 0, 0), 0},
+      {counts(10, 2, 3, 4, 5), 24},
+      {counts(Big, 1, 0, 0, 1), Big + 2},
+      {counts(Big, Big, Big, Big, Big), 5 * Big},
+      {counts(Most, 0, 0, 0, 1), Most},
+      {counts(1, Most / 2, Most / 2, 1, 1), Most},
+      {counts(Most, Most, Most, Most, Most), Most},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VerticesWritten(c.Counts), c.Written)
+        << c.Counts.Vertices << " " << c.Counts.Arcs << " " << c.Counts.Points;
   }
 }
 

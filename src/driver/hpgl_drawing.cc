@@ -155,6 +155,13 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
 }  // namespace
 
 std::int64_t VerticesWritten(const HpglCounts& counts) {
+  // Pass 1 asks after every command. Counts below 2^60 each, as a drawing's
+  // are long before any limit stops it, add up without overflow.
+  const std::int64_t any =
+      counts.Vertices | counts.Arcs | counts.Circles | counts.Texts | counts.Points;
+  if (any < (std::int64_t(1) << 60)) {
+    return counts.Vertices + counts.Arcs + counts.Circles + counts.Texts + counts.Points;
+  }
   constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
   std::int64_t sum = 0;
   for (std::int64_t count :
@@ -316,12 +323,6 @@ void LowerPen(HpglDrawing& drawing, Point at) {
   if (drawing.RunStarted && Same(drawing.RunLast, at)) return;
   drawing.DotPending = true;
   drawing.DotAt = at;
-}
-
-void RaisePen(HpglDrawing& drawing) {
-  if (!drawing.DotPending) return;
-  drawing.DotPending = false;
-  DrawDot(drawing, drawing.DotAt);
 }
 
 void DrawDot(HpglDrawing& drawing, Point at) {

@@ -145,14 +145,18 @@ void EndRun(HpglDrawing& drawing);
 // there before it goes up, it leaves a dot. A run that already ends there
 // has inked the point.
 void LowerPen(HpglDrawing& drawing, Point at);
-// The pen goes up (or is put away, or the page ends): the dot of a pen that
-// went down and drew nothing is drawn.
-void RaisePen(HpglDrawing& drawing);
-// What a shape drawn from the pen's point puts there covers the dot.
-inline void CoverDot(HpglDrawing& drawing) { drawing.DotPending = false; }
 // A dot of the pen at `at` (drawing units): a POINT, unless the window
 // leaves it out.
 void DrawDot(HpglDrawing& drawing, Point at);
+// The pen goes up (or is put away, or the page ends): the dot of a pen that
+// went down and drew nothing is drawn.
+inline void RaisePen(HpglDrawing& drawing) {
+  if (!drawing.DotPending) return;
+  drawing.DotPending = false;
+  DrawDot(drawing, drawing.DotAt);
+}
+// What a shape drawn from the pen's point puts there covers the dot.
+inline void CoverDot(HpglDrawing& drawing) { drawing.DotPending = false; }
 
 // Widens the page's box, which something drawn already made, by `box`.
 void WidenPageBy(HpglDrawing& drawing, const Extents& box);
