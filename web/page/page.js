@@ -671,6 +671,8 @@ function DrawingBox(preview) {
     }
   }
   for (const t of preview.texts) take(t.x, t.y);
+  const d = preview.points;
+  for (let i = 0; i < d.length; i += 2) take(d[i], d[i + 1]);
   if (minX > maxX) return { minX: 0, minY: 0, maxX: 1, maxY: 1 };
   return { minX, minY, maxX, maxY };
 }
@@ -722,6 +724,11 @@ function Draw() {
     }
     context.stroke();
     context.fillStyle = LayerColours[layer];
+    // A dot is a few pixels across at any zoom, as CAD programs show a POINT.
+    for (let i = 0, k = 0; k < p.pointLayers.length; ++k, i += 2) {
+      if (p.pointLayers[k] !== layer) continue;
+      context.fillRect(ox + p.points[i] * s - 1.5, oy - p.points[i + 1] * s - 1.5, 3, 3);
+    }
     for (const t of p.texts) {
       if (t.layer !== layer) continue;
       const size = t.height * s;
@@ -733,7 +740,8 @@ function Draw() {
 }
 
 function LayersOf(preview) {
-  const used = new Set([...preview.lineLayers, ...preview.arcLayers, ...preview.texts.map((t) => t.layer)]);
+  const used = new Set([...preview.lineLayers, ...preview.arcLayers, ...preview.pointLayers,
+                        ...preview.texts.map((t) => t.layer)]);
   return [...used].sort((a, b) => a - b);
 }
 
@@ -878,7 +886,7 @@ function SetUp() {
 // that the page holds of a DXF in memory.
 const PreviewCounts = (preview) => preview && {
   lines: preview.lines.length / 4, arcs: preview.arcs.length / 5, texts: preview.texts.length,
-  complete: preview.complete };
+  points: preview.points.length / 2, complete: preview.complete };
 window.ObxtodxfPage = {
   pending: () => Items.filter((item) => item.state === "waiting" || item.state === "converting").length,
   diskReady: () => DiskReady,
