@@ -348,7 +348,7 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
     ["1994/pens.plt", Buffer.from(pens), null],  // the native run's message
     ["1994.obx", path.join(options.cases, "labels.obx"), "converted: 0 lines, 0 arcs, 7 texts"],
     ["ARCS.OBX", path.join(options.cases, "arcs.obx"), "converted: 3 lines, 11 arcs, 0 texts; 2 unknown commands"],
-    ["plan.plt", path.join(options.cases, "hpgl-arcs.plt"), "converted: 0 lines, 0 polylines, 4 arcs, 3 circles, 0 texts, 1 page"],
+    ["plan.plt", path.join(options.cases, "hpgl-dots.plt"), "converted: 4 lines, 2 polylines, 0 arcs, 0 circles, 0 texts, 7 points, 1 page"],
     ["plan.prn", path.join(options.cases, "hpgl-labels.plt"), "not converted: its DXF file would be that of tree/plan.plt"],
     ["readme.txt", Buffer.from("Plots of 1994\n"), "not a plot file"],
     ["\uff5e.obx", path.join(options.cases, "drawing.obx"), "converted: 182 lines, 0 arcs, 16 texts; 1 unknown command"],
@@ -430,7 +430,7 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   await table.evaluate(() => window.scrollTo(0, 0));
   const inView = () => table.evaluate(() => {
     const box = document.getElementById("preview-section").getBoundingClientRect();
-    return box.top >= 0 && box.top < innerHeight;
+    return box.top > -1 && box.top < innerHeight;  // scrolled to whole pixels: a fraction above the top
   });
   if (await inView()) fail("the table: the preview is in view before it is asked for, which proves nothing");
   await table.getByRole("button", { name: "Preview tree/1994/board.obx", exact: true }).click();

@@ -445,14 +445,15 @@ function LastLine(text) {
 }
 
 // What the console's summary counts, in words: "430 lines, 383 arcs, 60
-// texts" (an HP-GL run's polylines, circles and pages too).
-const CountWords = { "Lines": ["line", "lines"], "Polylines": ["polyline", "polylines"], "Arcs": ["arc", "arcs"],
-                     "Circles": ["circle", "circles"], "Text Strings": ["text", "texts"], "Pages": ["page", "pages"] };
+// texts" (an HP-GL run's polylines, circles, points and pages too; a count
+// of another name as the console names it).
+const CountWords = { "Text Strings": ["text", "texts"] };
 function CountsOf(consoleText) {
   const counts = [];
   for (const [, label, count] of consoleText.matchAll(/^([A-Z][A-Za-z ]*?) *: *(\d+) *\r?$/gm)) {
-    const words = CountWords[label];
-    if (words) counts.push(`${count} ${words[count === "1" ? 0 : 1]}`);
+    const many = label.toLowerCase();
+    const words = CountWords[label] || [many.replace(/s$/, ""), many];
+    counts.push(`${count} ${words[count === "1" ? 0 : 1]}`);
   }
   return counts.join(", ");
 }
