@@ -739,7 +739,9 @@ const scale = before.view.scale;
 const long = lines.filter((l) => Math.hypot(l.x2 - l.x1, l.y2 - l.y1) * scale >= 8 && Colours[l.layer]);
 const layers = [...new Set(long.map((l) => l.layer))].sort();
 Palette = layers.map((layer) => [layer, Colours[layer]]);
-// Each layer's colour (those the screenshot finds) against the background, at 3:1 at least.
+// Each layer's colour, which the screenshots find on the canvas, stands out
+// from the background at 3:1 at least (as WCAG asks of graphics), and the
+// layer list's swatches show those colours.
 {
   const luminance = (rgb) => rgb.map((c) => c / 255).map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
     .reduce((sum, c, k) => sum + c * [0.2126, 0.7152, 0.0722][k], 0);
