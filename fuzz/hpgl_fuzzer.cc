@@ -6,13 +6,15 @@
 // - with 0, the DXF starts with its HEADER section and ends with ENDSEC and
 //   EOF; every line ends with CR LF and no other byte below 32 is in it;
 // - every real of an entity is a plain finite number; every entity's layer
-//   and line type are in the tables; every vertex, every text's corner and
-//   every circle's box lie within the extents that pass 1 found;
+//   and line type are in the tables; every vertex, every text's corner,
+//   every dot and every circle's box lie within the extents that pass 1
+//   found;
 // - the console's summary counts the entities of the DXF: "Polylines",
-//   "Arcs", "Circles", "Text Strings", and "Lines", every segment of the
-//   polylines (n - 1 for an open one of n vertices, n for a closed one);
+//   "Arcs", "Circles", "Text Strings", "Points" (none without the line), and
+//   "Lines", every segment of the polylines (n - 1 for an open one of n
+//   vertices, n for a closed one);
 // - pass 1 counts what the DXF holds, as the limit on a drawing's size
-//   counts it (every VERTEX, ARC, CIRCLE and TEXT): with the limit one
+//   counts it (every VERTEX, ARC, CIRCLE, TEXT and POINT): with the limit one
 //   below that, the run stops after pass 1, with status 1, naming the count.
 // The sanitizers catch the rest.
 
@@ -38,14 +40,14 @@ constexpr std::string_view Head = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n";
 constexpr std::string_view Tail = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
 
 struct Counts {
-  std::int64_t Lines = 0, Polylines = 0, Arcs = 0, Circles = 0, Texts = 0;
+  std::int64_t Lines = 0, Polylines = 0, Arcs = 0, Circles = 0, Texts = 0, Points = 0;
   bool operator==(const Counts&) const = default;
 };
 
 std::string Describe(const Counts& c) {
   return "Lines " + std::to_string(c.Lines) + ", Polylines " + std::to_string(c.Polylines) +
          ", Arcs " + std::to_string(c.Arcs) + ", Circles " + std::to_string(c.Circles) +
-         ", Text Strings " + std::to_string(c.Texts);
+         ", Text Strings " + std::to_string(c.Texts) + ", Points " + std::to_string(c.Points);
 }
 
 // The summary's count after `label`, or -1 when the console has none.
@@ -144,6 +146,7 @@ std::string ReadDxf(std::string_view rest, Counts& counts, std::int64_t& vertexR
       else if (g.Value == "ARC") ++counts.Arcs;
       else if (g.Value == "CIRCLE") ++counts.Circles;
       else if (g.Value == "TEXT") ++counts.Texts;
+      else if (g.Value == "POINT") ++counts.Points;
       else return "an entity of a kind never written: " + std::string(g.Value);
     } else if (g.Code == "  2" && record == "SECTION") {
       section = g.Value;
@@ -171,7 +174,8 @@ std::string ReadDxf(std::string_view rest, Counts& counts, std::int64_t& vertexR
       }
       // Vertices, the corner of a text and a circle's box lie within the
       // extents; an arc's centre need not.
-      bool point = (entity == "POLYLINE" && vertices > 0) || entity == "TEXT" || entity == "CIRCLE";
+      bool point = (entity == "POLYLINE" && vertices > 0) || entity == "TEXT" ||
+                   entity == "CIRCLE" || entity == "POINT";
       if (point && g.Code == " 10") x = Real(g.Value);
       if (point && g.Code == " 20") y = Real(g.Value);
       bool inside = true;
@@ -205,10 +209,11 @@ std::string CheckRun(int status, std::string_view console, std::string_view dxf,
   std::int64_t vertexRecords = 0;
   std::string problem = ReadDxf(dxf, inDxf, vertexRecords);
   if (!problem.empty()) return problem;
-  written = vertexRecords + inDxf.Arcs + inDxf.Circles + inDxf.Texts;
+  written = vertexRecords + inDxf.Arcs + inDxf.Circles + inDxf.Texts + inDxf.Points;
   Counts said{ConsoleCount(console, "Lines       :"), ConsoleCount(console, "Polylines   :"),
               ConsoleCount(console, "Arcs        :"), ConsoleCount(console, "Circles     :"),
-              ConsoleCount(console, "Text Strings:")};
+              ConsoleCount(console, "Text Strings:"),
+              std::max<std::int64_t>(ConsoleCount(console, "Points      :"), 0)};
   if (!(said == inDxf)) return "the console says " + Describe(said) + ", the DXF holds " + Describe(inDxf);
   return "";
 }

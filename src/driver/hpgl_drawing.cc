@@ -260,9 +260,17 @@ PatternElements DefaultPattern(int type) {
 }
 
 std::int64_t VerticesWritten(const HpglCounts& counts) {
+  // Pass 1 asks after every command. Counts below 2^60 each, as a drawing's
+  // are long before any limit stops it, add up without overflow.
+  const std::int64_t any =
+      counts.Vertices | counts.Arcs | counts.Circles | counts.Texts | counts.Points;
+  if (any < (std::int64_t(1) << 60)) {
+    return counts.Vertices + counts.Arcs + counts.Circles + counts.Texts + counts.Points;
+  }
   constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
   std::int64_t sum = 0;
-  for (std::int64_t count : {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts}) {
+  for (std::int64_t count :
+       {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts, counts.Points}) {
     sum = count > Most - sum ? Most : sum + count;
   }
   return sum;
@@ -318,8 +326,9 @@ void EndRun(HpglDrawing& drawing) {
 }
 
 void StrokeToInGeneral(HpglDrawing& drawing, Point from, Point to) {
-  if (drawing.Pen == 0 || !Finite(from) || !Finite(to)) return EndRun(drawing);
+  if (drawing.Pen < 0 || !Finite(from) || !Finite(to)) return EndRun(drawing);
   if (Same(from, to)) return;
+  drawing.DotPending = false;  // the stroke leaves the point the pen went down at
   if (drawing.Adaptive) return AdaptiveStroke(drawing, from, to);
   PlainStroke(drawing, from, to);
 }
@@ -334,7 +343,7 @@ void StrokeAlongCurve(HpglDrawing& drawing, Point from, Point to) {
 void DrawArc(HpglDrawing& drawing, Point centre, double radius, double startDegrees,
              double sweepDegrees) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0 ||
+  if (drawing.Pen < 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0 ||
       !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees) || sweepDegrees == 0) {
     return;
   }
@@ -351,7 +360,7 @@ void DrawArc(HpglDrawing& drawing, Point centre, double radius, double startDegr
 
 void DrawCircle(HpglDrawing& drawing, Point centre, double radius) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0) return;
+  if (drawing.Pen < 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0) return;
   if (drawing.Adaptive) return AdaptiveArc(drawing, centre, radius, 0, 360);
   NoteUse(drawing);
   Extents box{centre.X - radius, centre.Y - radius, centre.X + radius, centre.Y + radius};
@@ -371,7 +380,7 @@ void DrawCircle(HpglDrawing& drawing, Point centre, double radius) {
 
 void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_t count) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || count < 2) return;
+  if (drawing.Pen < 0 || count < 2) return;
   bool inside = true;
   Extents box{vertices[0].At.X, vertices[0].At.Y, vertices[0].At.X, vertices[0].At.Y};
   for (std::size_t k = 0; k < count; ++k) {
@@ -420,9 +429,26 @@ void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_
   EndPolyline(*drawing.Out, style);
 }
 
+void LowerPen(HpglDrawing& drawing, Point at) {
+  if (drawing.Pen < 0 || !Finite(at)) return;
+  if (drawing.RunStarted && Same(drawing.RunLast, at)) return;
+  drawing.DotPending = true;
+  drawing.DotAt = at;
+}
+
+void DrawDot(HpglDrawing& drawing, Point at) {
+  EndRun(drawing);
+  if (drawing.Pen < 0 || !Finite(at)) return;
+  if (drawing.Clipping && !Inside(drawing.Window, at)) return;
+  NoteUse(drawing);
+  Widen(drawing, at);
+  ++drawing.Counts.Points;
+  if (drawing.Writing) PutPoint(*drawing.Out, StyleNow(drawing), OnSheet(drawing, at));
+}
+
 void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || text.Bytes.empty() || !Finite(text.At) || !Finite(text.AlignAt)) {
+  if (drawing.Pen < 0 || text.Bytes.empty() || !Finite(text.At) || !Finite(text.AlignAt)) {
     return;
   }
   if (drawing.Clipping && !Inside(drawing.Window, text.AlignAt)) return;
@@ -452,6 +478,7 @@ void ClearWindow(HpglDrawing& drawing) {
 }
 
 void SelectDrawingPen(HpglDrawing& drawing, int pen) {
+  RaisePen(drawing);
   EndRun(drawing);
   drawing.Pen = pen;
 }
@@ -489,6 +516,7 @@ void ClosePage(HpglDrawing& drawing) {
 }  // namespace
 
 void AdvancePage(HpglDrawing& drawing) {
+  RaisePen(drawing);
   EndRun(drawing);
   if (!drawing.PageDrawn) return;
   ClosePage(drawing);
@@ -498,6 +526,7 @@ void AdvancePage(HpglDrawing& drawing) {
 }
 
 void FinishDrawing(HpglDrawing& drawing) {
+  RaisePen(drawing);
   EndRun(drawing);
   ClosePage(drawing);
 }

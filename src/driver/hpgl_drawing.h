@@ -27,6 +27,8 @@ namespace obxtodxf {
 inline constexpr int MostPens = 1024;
 // Line types beyond this many different patterns are drawn solid.
 inline constexpr int MostLineTypes = 256;
+// The pen put away (SP with no pen, or HP-GL's SP0): nothing is drawn.
+inline constexpr int NoPen = -1;
 
 struct PenSetting {
   int Colour = 7;       // ACI
@@ -68,10 +70,12 @@ struct HpglCounts {
   std::int64_t Arcs = 0;
   std::int64_t Circles = 0;
   std::int64_t Texts = 0;
+  std::int64_t Points = 0;     // dots: POINT entities
 };
 
 // What a drawing writes, as the limit on its size counts it: every
-// POLYLINE vertex, and each ARC, CIRCLE and TEXT as one; at most INT64_MAX.
+// POLYLINE vertex, and each ARC, CIRCLE, TEXT and POINT as one; at most
+// INT64_MAX.
 std::int64_t VerticesWritten(const HpglCounts& counts);
 
 struct HpglDrawing {
@@ -105,7 +109,7 @@ struct HpglDrawing {
   bool Adaptive = false;
   Extents Window{};
   // Style.
-  int Pen = 1;  // 0: no pen, nothing is drawn
+  int Pen = 1;  // 0 to MostPens, or NoPen: nothing is drawn
   DashPattern Dash;
   int DashIndex = -1;  // Dash's place in Patterns; -1 solid, -2 not looked up yet
   std::array<PenSetting, MostPens + 1> Pens{};
@@ -118,6 +122,10 @@ struct HpglDrawing {
   Point RunLast{};
   HpglStyle RunStyle;
   VertexHead RunHead;  // of RunStyle's vertices
+  // Where the pen went down (drawing units) and has drawn nothing yet: a
+  // dot, unless a stroke leaves the point before the pen goes up again.
+  bool DotPending = false;
+  Point DotAt{};
   HpglCounts Counts;
 };
 
@@ -157,6 +165,23 @@ void StrokeAlongCurve(HpglDrawing& drawing, Point from, Point to);
 // Ends the run: the pen went up, or something else is drawn next.
 void EndRun(HpglDrawing& drawing);
 
+// The pen goes down at `at` (drawing units): where nothing is drawn from
+// there before it goes up, it leaves a dot. A run that already ends there
+// has inked the point.
+void LowerPen(HpglDrawing& drawing, Point at);
+// A dot of the pen at `at` (drawing units): a POINT, unless the window
+// leaves it out.
+void DrawDot(HpglDrawing& drawing, Point at);
+// The pen goes up (or is put away, or the page ends): the dot of a pen that
+// went down and drew nothing is drawn.
+inline void RaisePen(HpglDrawing& drawing) {
+  if (!drawing.DotPending) return;
+  drawing.DotPending = false;
+  DrawDot(drawing, drawing.DotAt);
+}
+// What a shape drawn from the pen's point puts there covers the dot.
+inline void CoverDot(HpglDrawing& drawing) { drawing.DotPending = false; }
+
 // Widens the page's box, which something drawn already made, by `box`.
 void WidenPageBy(HpglDrawing& drawing, const Extents& box);
 
@@ -181,7 +206,8 @@ void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]);
 void SetWindow(HpglDrawing& drawing, const Extents& paperWindow);
 void ClearWindow(HpglDrawing& drawing);
 
-// The style changes: each ends the run.
+// The style changes: each ends the run; a change of the pen lifts the one
+// put away, with its dot.
 void SelectDrawingPen(HpglDrawing& drawing, int pen);
 void SetDashPattern(HpglDrawing& drawing, const DashPattern& dash);
 // PW: a pen's width in drawing units (negative: none written); PC: its colour.

@@ -59,6 +59,7 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
     return;
   }
   if (down && !plot.PolygonMode) {
+    CoverDot(plot.Drawing);  // the arc starts at the pen
     if (plot.RoundMap) {
       const Similarity& round = *plot.RoundMap;
       Point c = Apply(plot.UserToDrawing, centre);
@@ -225,6 +226,20 @@ void Rectangle(HpglInterpreter& plot, bool relative, bool filled) {
   if (!pen) return;
   plot.FillSeen |= filled;
   Point corner = relative ? Plus(*pen, {a[0], a[1]}) : Point{a[0], a[1]};
+  bool noArea = corner.X == pen->X || corner.Y == pen->Y;
+  if (noArea && filled) return;  // a fill of no area covers nothing
+  CoverDot(plot.Drawing);  // a corner is at the pen
+  if (noArea) {
+    // The edge is the pen's way to the far corner and back: a line, or a
+    // dot where both corners are one.
+    HpglDrawing& drawing = plot.Drawing;
+    Point from = Apply(plot.UserToDrawing, *pen), to = Apply(plot.UserToDrawing, corner);
+    if (!std::isfinite(to.X) || !std::isfinite(to.Y)) return;
+    EndRun(drawing);
+    if (from.X == to.X && from.Y == to.Y) return DrawDot(drawing, from);
+    StrokeTo(drawing, from, to);
+    return EndRun(drawing);
+  }
   Point corners[4] = {*pen, {corner.X, pen->Y}, corner, {pen->X, corner.Y}};
   DrawUserOutline(plot, corners, nullptr, 4);
 }
@@ -240,6 +255,7 @@ void Wedge(HpglInterpreter& plot, bool filled) {
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
   plot.FillSeen |= filled;
+  CoverDot(plot.Drawing);  // the wedge's point is the pen
   double radius = std::fabs(a[0]);
   double start = a[0] < 0 ? a[1] + 180 : a[1];
   double sweep = std::clamp(a[2], -360.0, 360.0);
@@ -256,6 +272,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
   double mode = 0;
   Number(plot, mode);
   if (mode == 0) {
+    RaisePen(plot.Drawing);
     EndRun(plot.Drawing);
     plot.PolygonMode = true;
     plot.Polygon.clear();
@@ -264,6 +281,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
     StartPart(plot, plot.Pen);
   } else if (mode == 1 || mode == 2) {
     plot.PartOpen = false;
+    plot.PartStartsNext = mode == 1;
     if (mode == 2) plot.PolygonMode = false;
   }
 }
@@ -292,6 +310,7 @@ std::array<std::uint64_t, 17> PolygonSettings(const HpglInterpreter& plot) {
 // draws a polygon's edge after its fill, or repeats EP): that would only
 // write the same outlines again.
 void DrawPolygon(HpglInterpreter& plot) {
+  if (plot.Drawing.Pen == NoPen) return EndRun(plot.Drawing);  // and no pen's settings to note
   std::array<std::uint64_t, 17> settings = PolygonSettings(plot);
   if (plot.PolygonDrawnWith == settings) return EndRun(plot.Drawing);
   Affine toDrawing = FrameToDrawing(plot);

@@ -4,8 +4,8 @@
 // The DXF of the HP-GL mode: the same R12 family as the .obx frame (CR LF
 // line ends, group codes right-aligned in 3 columns), with a layer for each
 // pen used, a line type for each dash pattern used, and the entities
-// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE and TEXT, its header naming
-// code page 1252 for the texts' characters. Every real goes
+// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE, POINT and TEXT, its header
+// naming code page 1252 for the texts' characters. Every real goes
 // through FormatReal as the .obx mode's entities have them: 4 decimals,
 // padded to 9 columns.
 
@@ -96,6 +96,9 @@ inline void PutStraightVertex(TextSink& out, const VertexHead& head, Point at) {
 void PutArc(TextSink& out, const HpglStyle& style, Point centre, double radius, double startDegrees,
             double endDegrees);
 void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radius);
+
+// A POINT: a dot of the pen. It takes no line type or width from its style.
+void PutPoint(TextSink& out, const HpglStyle& style, Point at);
 
 // A TEXT: its bytes as the label gave them (a byte below 32, and 127, is
 // written as a space, so that no record is broken), its height, width

@@ -72,6 +72,8 @@ def main():
                                         dxf.end_angle)))
         elif kind == "CIRCLE":
             print("CIRCLE", style, values((dxf.center.x, dxf.center.y, dxf.radius)))
+        elif kind == "POINT":
+            print("POINT", style, values((dxf.location.x, dxf.location.y)))
         elif kind == "TEXT":
             text = dxf.text.encode("utf-8", "surrogatepass").hex() or "-"
             # The characters, with ezdxf's own reading of \U+XXXX, which

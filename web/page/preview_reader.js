@@ -1,7 +1,7 @@
 // Reads the DXF as the worker writes it, for the page's preview: the LINE,
 // ARC and TEXT entities with their layers, kept in typed arrays, and the
-// HP-GL mode's POLYLINE (each edge a line, or an arc where it bulges) and
-// CIRCLE entities among them. It reads the
+// HP-GL mode's POLYLINE (each edge a line, or an arc where it bulges),
+// CIRCLE and POINT (a dot) entities among them. It reads the
 // pieces as they pass, so the DXF is never whole here either; past
 // PreviewLimit entities it stops and says the preview is not complete.
 "use strict";
@@ -46,6 +46,8 @@ class PreviewReader {
     this.lineLayers = new GrowingArray(Uint8Array, 1);
     this.arcs = new GrowingArray(Float64Array, 5);
     this.arcLayers = new GrowingArray(Uint8Array, 1);
+    this.points = new GrowingArray(Float64Array, 2);
+    this.pointLayers = new GrowingArray(Uint8Array, 1);
     this.texts = [];
     this.polyline = null;   // {layer, closed, first, last}: the POLYLINE whose VERTEXes come
     this.count = 0;
@@ -98,6 +100,9 @@ class PreviewReader {
     } else if (e.type === "CIRCLE") {
       this.arcs.push([v[10], v[20], v[40], 0, 360]);
       this.arcLayers.push([e.layer]);
+    } else if (e.type === "POINT") {
+      this.points.push([v[10], v[20]]);
+      this.pointLayers.push([e.layer]);
     } else if (e.type === "POLYLINE") {
       this.polyline = { layer: e.layer, closed: ((v[70] || 0) & 1) === 1, first: null, last: null };
     } else if (e.type === "VERTEX" && this.polyline) {
@@ -147,6 +152,8 @@ class PreviewReader {
       lineLayers: this.lineLayers.result(),
       arcs: this.arcs.result(),
       arcLayers: this.arcLayers.result(),
+      points: this.points.result(),
+      pointLayers: this.pointLayers.result(),
       texts: this.texts,
       complete: this.complete,
     };
