@@ -186,32 +186,40 @@ def covered(segments, grid, shift=(0, 0)):
 
 
 def best_shift(mine, other):
-    """The shift of hp2xx's drawing onto ours that lays the most line ends on
-    our line ends, from the lower left corners and from pairs of ends."""
-    ends = defaultdict(int)
-    for s in mine:
-        for p in s:
-            ends[(round(p[0], 1), round(p[1], 1))] += 1
+    """The shift of hp2xx's drawing onto ours that lays the most of its line
+    ends on our lines and line ends, from the lower left corners and from
+    pairs of ends of the longest lines."""
+    grid = Grid(mine)
     a, b = extents(mine), extents(other)
     corners = (round(a[0] - b[0], 3), round(a[1] - b[1], 3))
     probe = [p for s in other[:: max(1, len(other) // 100)] for p in s]
 
+    ends = {(round(p[0], 1), round(p[1], 1)) for s in mine for p in s}
+
+    # A point near our lines counts, and once more where it is one of our
+    # line ends, which fixes the shift along lines that hp2xx dashes.
     def score(shift):
-        return sum(1 for p in probe
-                   if any((round(p[0] + shift[0] + dx, 1), round(p[1] + shift[1] + dy, 1)) in ends
-                          for dx in (-0.1, 0, 0.1) for dy in (-0.1, 0, 0.1)))
-    if score(corners) >= 0.9 * len(probe):
+        total = 0
+        for p in probe:
+            q = (p[0] + shift[0], p[1] + shift[1])
+            if grid.near(q, TOLERANCE):
+                total += 1 + any((round(q[0] + dx, 1), round(q[1] + dy, 1)) in ends
+                                 for dx in (-0.1, 0, 0.1) for dy in (-0.1, 0, 0.1))
+        return total
+    if score(corners) >= 1.8 * len(probe):
         return corners
-    # From the longest lines of each, which are seldom strokes of characters.
+
+    # The longest lines of each are seldom strokes of characters.
     def longest(segments, count):
         return sorted(segments, key=lambda s: -math.hypot(s[1][0] - s[0][0], s[1][1] - s[0][1]))[:count]
     candidates = {corners}
-    mine_ends = {p for s in longest(mine, 150) for p in s}
-    for s in longest(other, 6):
+    mine_ends = {p for s in longest(mine, 100) for p in s}
+    for s in longest(other, 4):
         for q in s:
             for p in mine_ends:
                 candidates.add((round(p[0] - q[0], 3), round(p[1] - q[1], 3)))
-    return max(candidates, key=score)
+    # Of shifts as good, the corners' (hp2xx's text may stand out of ours).
+    return max(sorted(candidates), key=lambda shift: (score(shift), shift == corners))
 
 
 def in_box(p, box):
