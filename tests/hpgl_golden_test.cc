@@ -106,10 +106,10 @@ TEST_P(HpglGoldenTest, InMemory) {
 }
 
 // The records of a DXF that the limit on a drawing's size counts: VERTEX,
-// ARC, CIRCLE and TEXT.
+// ARC, CIRCLE, TEXT, SOLID and LINE.
 std::int64_t RecordsCounted(const std::string& dxf) {
   std::int64_t count = 0;
-  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT"}) {
+  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT", "SOLID", "LINE"}) {
     const std::string record = std::string("\r\n  0\r\n") + entity + "\r\n";
     for (std::size_t at = dxf.find(record); at != std::string::npos; at = dxf.find(record, at + 1)) {
       ++count;
@@ -125,7 +125,8 @@ std::string TooLarge(const std::string& plot, std::int64_t vertices, std::int64_
 
 // Pass 1 counts exactly what pass 2 writes: with the limit at the DXF's own
 // count of records the file converts to the same bytes, with one less it
-// stops after pass 1 naming that count.
+// stops after pass 1 naming that count; or, where a fill's pieces passed
+// the limit and pass 1 stopped making them, naming the limit.
 TEST_P(HpglGoldenTest, PassOneCountsWhatPassTwoWrites) {
   Golden expected = LoadGolden(GetParam());
   const std::int64_t records = RecordsCounted(expected.Dxf);
@@ -138,8 +139,17 @@ TEST_P(HpglGoldenTest, PassOneCountsWhatPassTwoWrites) {
   options.MostVertices = records - 1;
   run = MemoryRun("");
   EXPECT_EQ(ConvertHpglBytes(*run, expected.File, expected.Plot, options), ExitFileFailure);
-  EXPECT_EQ(Visible(SinkText(run->Console)),
-            Visible("Pass 1\r\n" + TooLarge(expected.File, records, records - 1)));
+  const std::string console = SinkText(run->Console);
+  const bool fills = expected.Dxf.find("\r\nSOLID\r\n") != std::string::npos ||
+                     expected.Dxf.find("\r\nLINE\r\n") != std::string::npos;
+  if (!fills || console.find("more than") == std::string::npos) {
+    EXPECT_EQ(Visible(console), Visible("Pass 1\r\n" + TooLarge(expected.File, records, records - 1)));
+  } else {
+    EXPECT_EQ(Visible(console),
+              Visible("Pass 1\r\nToo large a drawing: " + expected.File + " would write more than " +
+                      std::to_string(records - 1) + " vertices, over the limit of " +
+                      std::to_string(records - 1) + " (--max-vertices N raises it)\r\n"));
+  }
   EXPECT_EQ(SinkText(run->DxfFile), "") << "nothing written";
 }
 
@@ -188,13 +198,15 @@ TEST(HpglArcs, MoreThanATurnDrawsOneTurnAndTheRest) {
 
 // ---- Polygons drawn again ------------------------------------------------
 
-// An EP or FP of the buffer the last one drew, with the same pen, width,
-// line type, window, page and rotation, would write the same outlines over
+// An EP of the buffer the last EP drew, with the same pen, width, line
+// type, window, page and rotation, would write the same outlines over
 // themselves: it draws nothing, and the file converts to the DXF it gives
-// without it. Whatever changes what the outlines would be draws them again.
+// without it; an FP of the buffer the last FP filled, with the same fill
+// too, likewise. Whatever changes what the outlines or the fill would be
+// draws them again, and an edge and a fill are never the same drawing.
 struct DrawnAgainCase {
   const char* Name;
-  const char* Between;  // after the first EP
+  const char* Between;  // after the first EP or FP
   const char* Again;    // the second EP or FP
   bool Drawn;
   const char* First = "PM2;EP;";  // after the triangle's points
@@ -204,7 +216,6 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
   const std::string setup = "IN;SP1;PA1000,1000;PM0;PD2000,1000,1500,2000;";
   const DrawnAgainCase cases[] = {
       {"nothing between", "", "EP;", false},
-      {"a fill after the edge", "", "FP;", false},
       {"a line between", "PU3000,3000;PD3500,3000;PU;", "EP;", false},
       {"the same pen again", "SP1;", "EP;", false},
       {"another pen's width", "PW0.5,2;", "EP;", false},
@@ -219,6 +230,16 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
       {"a new buffer of the same points", "PA1000,1000;PM0;PD2000,1000,1500,2000;PM2;", "EP;", true},
       {"a point more", "PM0;PD2000,1000,1500,2000,1000,2000;PM2;", "FP;", true},
       {"a point more, drawn in polygon mode", "PD1000,2000;PM2;", "EP;", true, "EP;"},
+      {"a fill after the edge", "", "FP;", true},
+      {"an edge after the fill", "", "EP;", true, "PM2;FP;"},
+      {"a fill after the fill", "", "FP;", false, "PM2;FP;"},
+      {"a fill after the fill, an edge between", "EP;", "FP;", false, "PM2;FP;"},
+      {"a fill after the fill, another pen's colour", "PC2,0,0,255;", "FP;", false, "PM2;FP;"},
+      {"the other rule", "", "FP1;", true, "PM2;FP;"},
+      {"another fill type", "FT3;", "FP;", true, "PM2;FP;"},
+      {"another hatching's anchor", "AC10,10;", "FP;", true, "PM2;FT3;FP;"},
+      {"a new pattern", "RF1,2,2,1,0,0,1;", "FP;", true, "PM2;FT11,1;FP;"},
+      {"the pen's colour, shaded", "PC1,255,0,0;", "FP;", true, "PM2;FT10,50;FP;"},
   };
   auto convert = [](const std::string& plot) {
     auto run = MemoryRun("");
@@ -229,7 +250,7 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
     SCOPED_TRACE(c.Name);
     const std::string without = setup + c.First + c.Between;
     RunOutput once = convert(without), twice = convert(without + c.Again);
-    ASSERT_NE(once.Dxf.find("VERTEX"), std::string::npos);
+    ASSERT_GT(RecordsCounted(once.Dxf), 0);
     if (c.Drawn) {
       EXPECT_GT(RecordsCounted(twice.Dxf), RecordsCounted(once.Dxf));
     } else {

@@ -16,7 +16,9 @@
 
 #include "dxf/hpgl_dxf.h"
 #include "geometry/extents.h"
+#include "geometry/hpgl_fill.h"
 #include "geometry/hpgl_geometry.h"
+#include "io/byte_source.h"
 #include "io/text_sink.h"
 #include "state/run_state.h"
 
@@ -33,6 +35,7 @@ struct PenSetting {
   double Width = -1;    // in drawing units; negative when PW never set it
   bool Used = false;    // the pen drew something
   int FirstColour = 7;  // its colour when it first drew: its layer's
+  double Rgb[3] = {0, 0, 0};  // its colour as PC gave it, 0 to 1: for shading
 };
 
 // The dash pattern in effect: an HP-GL line type and its pattern length in
@@ -51,10 +54,13 @@ struct HpglCounts {
   std::int64_t Arcs = 0;
   std::int64_t Circles = 0;
   std::int64_t Texts = 0;
+  std::int64_t Solids = 0;      // SOLID entities of fills
+  std::int64_t HatchLines = 0;  // LINE entities of hatching
 };
 
 // What a drawing writes, as the limit on its size counts it: every
-// POLYLINE vertex, and each ARC, CIRCLE and TEXT as one; at most INT64_MAX.
+// POLYLINE vertex, and each ARC, CIRCLE, TEXT, SOLID and LINE as one; at
+// most INT64_MAX.
 std::int64_t VerticesWritten(const HpglCounts& counts);
 
 struct HpglDrawing {
@@ -98,7 +104,18 @@ struct HpglDrawing {
   HpglStyle RunStyle;
   VertexHead RunHead;  // of RunStyle's vertices
   HpglCounts Counts;
+  // Pass 1: a fill stops making pieces once the drawing would write more
+  // than the limit on its size (StopAt, or the default limit for the bytes
+  // read so far when StopBySource is set), so that a fill of millions of
+  // pieces costs no more time than the limit's worth; Stopped then says so.
+  std::int64_t StopAt = INT64_MAX;
+  const ByteSource* StopBySource = nullptr;
+  bool Stopped = false;
 };
+
+// The limit on a drawing's size unless --max-vertices sets one: 2^20 and 64
+// for each byte of the plot file.
+std::int64_t DefaultVertexLimit(std::uint64_t plotBytes);
 
 void StartDrawing(HpglDrawing& drawing, bool writing, TextSink* out, double unitScale);
 
@@ -149,6 +166,32 @@ struct OutlineVertex {
 };
 void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_t count);
 
+// How a shape is filled: solid (SOLID entities, of the layer's colour or of
+// a colour of their own for shading), hatched (LINE entities Spacing apart,
+// at AngleDegrees on the drawing, one of them through Anchor; cross-hatched
+// adds the lines at right angles), or with a pattern of cells (each cell
+// CellSize across, the pattern's lower left corner at Anchor, the rows
+// along the drawing's x axis; the cells with ink are solid).
+enum class FillKind : std::uint8_t { Solid, Hatched, CrossHatched, Cells };
+struct FillPattern {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Ink;  // Width * Height, the top row first; 0 none
+};
+struct FillStyle {
+  FillKind Kind = FillKind::Solid;
+  FillRule Rule = FillRule::EvenOdd;
+  int Colour = 0;  // a SOLID's own ACI colour; 0: its layer's
+  double Spacing = 0;
+  double AngleDegrees = 0;
+  Point Anchor{};
+  const FillPattern* Pattern = nullptr;
+  double CellSize = 0;
+  bool RowsAlongY = false;  // the frame is turned by 90 or 270 degrees
+};
+// Fills the shape whose closed outlines are `edges` (drawing units), inside
+// the window when there is one; `edges` is used up.
+void DrawFill(HpglDrawing& drawing, std::vector<FillEdge>& edges, const FillStyle& style);
+
 // A label's line of text: its bytes, its place and size in drawing units.
 void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]);
 
@@ -163,6 +206,9 @@ void SetDashPattern(HpglDrawing& drawing, const DashPattern& dash);
 // PW: a pen's width in drawing units (negative: none written); PC: its colour.
 void SetPenWidth(HpglDrawing& drawing, int pen, double width);
 void SetPenColour(HpglDrawing& drawing, int pen, int colour);
+// PC with a colour of its own: the nearest ACI colour, and the colour itself
+// for shading.
+void SetPenRgb(HpglDrawing& drawing, int pen, const double (&rgb)[3]);
 // The ACI colour a pen has until PC changes it.
 int DefaultPenColour(int pen);
 

@@ -44,9 +44,9 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
   CountLine(console, "Circles     :", counts.Circles);
   CountLine(console, "Text Strings:", counts.Texts);
   CountLine(console, "Pages       :", PageCount(plot.Drawing));
-  if (plot.FillSeen) {
-    Append(console, "Fills are not drawn: each filled shape is drawn as its outline\r\n");
-  }
+  // Only fills make them: the summaries of other plots stay as they were.
+  if (counts.Solids > 0) CountLine(console, "Solids      :", counts.Solids);
+  if (counts.HatchLines > 0) CountLine(console, "Hatch Lines :", counts.HatchLines);
   if (plot.PolygonPointsDropped > 0) {
     Append(console, "Polygon points dropped (a polygon holds at most ");
     FormatInteger(console, std::int64_t(MostPolygonPoints), 0);
@@ -67,24 +67,27 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
 
 bool DrawsNothing(const HpglCounts& counts) {
   return counts.Lines == 0 && counts.Polylines == 0 && counts.Arcs == 0 && counts.Circles == 0 &&
-         counts.Texts == 0;
+         counts.Texts == 0 && counts.Solids == 0 && counts.HatchLines == 0;
 }
 
 // After pass 1, which counted what the drawing writes: false, saying so,
 // when that is over the limit, before anything is written.
-bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCounts& counts) {
-  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t Base = std::int64_t(1) << 20;
-  const std::uint64_t plotBytes = BytesTaken(run.PlotFile);
-  std::int64_t limit = options.MostVertices;
-  if (limit < 0) {
-    limit = plotBytes > std::uint64_t(Most - Base) / 64 ? Most : Base + 64 * std::int64_t(plotBytes);
-  }
-  const std::int64_t vertices = VerticesWritten(counts);
+std::int64_t VertexLimit(const RunState& run, const HpglOptions& options) {
+  return options.MostVertices >= 0 ? options.MostVertices : DefaultVertexLimit(BytesTaken(run.PlotFile));
+}
+
+// After pass 1, which counted what the drawing writes: false, saying so,
+// when that is over the limit, before anything is written. A pass 1 whose
+// fills stopped at the limit knows only that the drawing is larger.
+bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglDrawing& drawing) {
+  const std::int64_t limit = VertexLimit(run, options);
+  const std::int64_t vertices = VerticesWritten(drawing.Counts);
   if (vertices <= limit) return true;
   std::string message = "Too large a drawing: " + run.PlotName + " would write " +
-                        std::to_string(vertices) + " vertices, over the limit of " +
-                        std::to_string(limit) + " (--max-vertices N raises it)";
+                        (drawing.Stopped ? "more than " + std::to_string(limit)
+                                         : std::to_string(vertices)) +
+                        " vertices, over the limit of " + std::to_string(limit) +
+                        " (--max-vertices N raises it)";
   SayProblem(run, message, "");
   return false;
 }
@@ -98,11 +101,24 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   run.Problem.clear();
 
   Say(run, "Pass 1\r\n");
-  StartHpglReader(plot->Reader, run.PlotFile);
-  StartDrawing(plot->Drawing, false, nullptr, unitScale);
-  InitializePlotter(*plot);
-  RunHpglCommands(*plot);
-  if (run.PlotFile.Failed) {
+  // Fills stop at the limit, the default one by the bytes read so far; one
+  // that stopped below the limit of the whole file is measured again with it.
+  auto measure = [&](std::int64_t stopAt) {
+    StartHpglReader(plot->Reader, run.PlotFile);
+    StartDrawing(plot->Drawing, false, nullptr, unitScale);
+    plot->Drawing.StopAt = stopAt;
+    plot->Drawing.StopBySource = stopAt < 0 ? &run.PlotFile : nullptr;
+    InitializePlotter(*plot);
+    RunHpglCommands(*plot);
+    return !run.PlotFile.Failed;
+  };
+  bool measured = measure(options.MostVertices);
+  if (measured && plot->Drawing.Stopped && options.MostVertices < 0 &&
+      VerticesWritten(plot->Drawing.Counts) <= VertexLimit(run, options)) {
+    std::int64_t limit = VertexLimit(run, options);
+    measured = ReopenPlotFile(run) && measure(limit);
+  }
+  if (!measured) {
     SayProblem(run, "Error reading ", run.PlotName);
     return ExitFileFailure;
   }
@@ -112,7 +128,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
     SayProblem(run, "not converted: it draws nothing", "");
     return ExitFileFailure;
   }
-  if (!WithinVertexLimit(run, options, plot->Drawing.Counts)) return ExitFileFailure;
+  if (!WithinVertexLimit(run, options, plot->Drawing)) return ExitFileFailure;
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
   std::vector<HpglLayer> layers;
@@ -131,7 +147,6 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   WriteHpglPrologue(run.DxfFile, head);
   StartDrawing(plot->Drawing, true, &run.DxfFile, unitScale);
   plot->Unknown.clear();
-  plot->FillSeen = false;
   plot->PolygonPointsDropped = 0;
   StartHpglReader(plot->Reader, run.PlotFile);
   InitializePlotter(*plot);

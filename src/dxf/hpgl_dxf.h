@@ -96,6 +96,13 @@ void PutArc(TextSink& out, const HpglStyle& style, Point centre, double radius, 
             double endDegrees);
 void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radius);
 
+// A filled quadrilateral of a fill: the corners in the SOLID's order (the
+// first two along one side, the last two along the opposite side, in the
+// same direction), its colour the layer's (0) or an ACI colour of its own.
+void PutSolid(TextSink& out, const HpglStyle& style, const Point (&corners)[4], int colour);
+// A line of a hatching, with the style's line type.
+void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to);
+
 // A TEXT: its bytes as the label gave them (a byte below 32, and 127, is
 // written as a space, so that no record is broken), its height, width
 // factor, rotation and alignment: Horizontal 0 left, 1 centre, 2 right;
@@ -118,6 +125,12 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text);
 // to 1; black and white both give 7, which readers show in the contrast of
 // their background.
 int NearestAciColour(double red, double green, double blue);
+// The colour an ACI colour (1 to 255) stands for, components from 0 to 1.
+void AciColourRgb(int colour, double (&rgb)[3]);
+// A shade of a fill on paper: the nearest ACI colour, but a light one that
+// would come out as 7 (which readers show black on a white background) is
+// 255, white, as the paper shows it.
+int NearestShadeColour(double red, double green, double blue);
 
 }  // namespace obxtodxf
 
