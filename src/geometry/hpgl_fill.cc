@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <iterator>
+#include <queue>
+#include <set>
 
 namespace obxtodxf {
 namespace {
@@ -48,138 +52,239 @@ void SortByLowerEnd(std::vector<SweepEdge>& edges) {
                    [](const SweepEdge& a, const SweepEdge& b) { return a.From.Y < b.From.Y; });
 }
 
-struct OpenPiece {
-  std::size_t Left, Right;
-  double Bottom;
+}  // namespace
+
+namespace {
+
+// The sweep's state: the edges that the line y = Y meets, in their order
+// along it, in a tree; each with the winding just right of it (of the shape
+// and of the window) and the trapezoid open between it and its right
+// neighbour, if that is inside.
+constexpr std::size_t NoEdge = ~std::size_t(0);
+
+double SlopeOf(const FillEdge& e) { return (e.To.X - e.From.X) / (e.To.Y - e.From.Y); }
+
+struct Slot {
+  mutable std::size_t Edge;
 };
 
-// Sorts the active edges by their place just above `low`, the ties by their
-// place at `high`: insertion sort, as the order changes little from one band
-// to the next.
-void SortActive(std::vector<std::size_t>& active, const std::vector<SweepEdge>& edges, double low,
-                double high, std::vector<double>& keyLow, std::vector<double>& keyHigh) {
-  const std::size_t n = active.size();
-  keyLow.resize(n);
-  keyHigh.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    keyLow[k] = XAt(edges[active[k]], low);
-    keyHigh[k] = XAt(edges[active[k]], high);
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    std::size_t edge = active[k];
-    double l = keyLow[k], h = keyHigh[k];
-    std::size_t j = k;
-    while (j > 0 && (keyLow[j - 1] > l || (keyLow[j - 1] == l && keyHigh[j - 1] > h))) {
-      active[j] = active[j - 1];
-      keyLow[j] = keyLow[j - 1];
-      keyHigh[j] = keyHigh[j - 1];
-      --j;
+struct Sweep {
+  std::vector<FillEdge>& Edges;
+  FillRule Rule;
+  bool AnyClip;
+  TrapezoidSink Out;
+  double Y = 0;           // where the order holds
+  double ProbeX = 0;      // the probe's place, for a search by x
+  bool Stopped = false;
+
+  struct Order {
+    const Sweep* S;
+    double X(std::size_t e) const { return e == NoEdge ? S->ProbeX : XAt(S->Edges[e], S->Y); }
+    bool operator()(const Slot& a, const Slot& b) const {
+      if (a.Edge == b.Edge) return false;
+      double xa = X(a.Edge), xb = X(b.Edge);
+      if (xa != xb) return xa < xb;
+      // The probe comes before every edge at its place.
+      if (a.Edge == NoEdge) return true;
+      if (b.Edge == NoEdge) return false;
+      double sa = SlopeOf(S->Edges[a.Edge]), sb = SlopeOf(S->Edges[b.Edge]);
+      if (sa != sb) return sa < sb;
+      return a.Edge < b.Edge;
     }
-    active[j] = edge;
-    keyLow[j] = l;
-    keyHigh[j] = h;
+  };
+  using Tree = std::set<Slot, Order>;
+  Tree Active;
+  std::vector<Tree::iterator> At;     // each active edge's place in the tree
+  std::vector<bool> Present;          // whether it is in the tree
+  std::vector<int> Winding, ClipWinding;
+  std::vector<std::size_t> OpenRight;  // the right edge of the open trapezoid, or NoEdge
+  std::vector<double> OpenBottom;
+
+  struct Crossing {
+    double Y;
+    std::size_t Left, Right;
+    bool operator>(const Crossing& other) const { return Y > other.Y; }
+  };
+  std::priority_queue<Crossing, std::vector<Crossing>, std::greater<Crossing>> Crossings;
+
+  Sweep(std::vector<FillEdge>& edges, FillRule rule, bool anyClip, TrapezoidSink out)
+      : Edges(edges), Rule(rule), AnyClip(anyClip), Out(out), Active(Order{this}),
+        At(edges.size()), Present(edges.size(), false), Winding(edges.size(), 0), ClipWinding(edges.size(), 0),
+        OpenRight(edges.size(), NoEdge), OpenBottom(edges.size(), 0) {}
+
+  bool InsideRightOf(std::size_t e) const {
+    return Inside(Rule, Winding[e]) && (!AnyClip || ClipWinding[e] != 0);
   }
-}
+
+  void Close(std::size_t e, double y) {
+    std::size_t r = OpenRight[e];
+    if (r == NoEdge) return;
+    OpenRight[e] = NoEdge;
+    double bottom = OpenBottom[e];
+    if (Stopped || !(y > bottom)) return;
+    const FillEdge &l = Edges[e], &rr = Edges[r];
+    Trapezoid t{bottom, y, XAt(l, bottom), XAt(rr, bottom), XAt(l, y), XAt(rr, y)};
+    if (!Out.Take(Out.Context, t)) Stopped = true;
+  }
+
+  // The trapezoid right of the edge at `it` as its neighbour and winding now
+  // have it: kept where they are the same, else closed at y and opened anew.
+  void Refresh(Tree::iterator it, double y) {
+    std::size_t e = it->Edge;
+    auto next = std::next(it);
+    std::size_t right = next == Active.end() || !InsideRightOf(e) ? NoEdge : next->Edge;
+    if (OpenRight[e] == right) return;
+    Close(e, y);
+    if (right == NoEdge) return;
+    OpenRight[e] = right;
+    OpenBottom[e] = y;
+  }
+
+  // Two neighbours that cross above y, before either ends, cross there.
+  void Watch(Tree::iterator left, double y) {
+    if (left == Active.end()) return;
+    auto right = std::next(left);
+    if (right == Active.end()) return;
+    const FillEdge &a = Edges[left->Edge], &b = Edges[right->Edge];
+    double top = std::min(a.To.Y, b.To.Y);
+    if (!(top > y)) return;
+    double atY = XAt(a, y) - XAt(b, y), atTop = XAt(a, top) - XAt(b, top);
+    if (!(atTop > 0)) return;
+    double cross = atY >= 0 ? y : y + (top - y) * (-atY / (atTop - atY));
+    Crossings.push({std::clamp(cross, y, top), left->Edge, right->Edge});
+  }
+
+  void WindFrom(Tree::iterator it) {
+    int w = 0, c = 0;
+    if (it != Active.begin()) {
+      auto before = std::prev(it);
+      w = Winding[before->Edge];
+      c = ClipWinding[before->Edge];
+    }
+    const FillEdge& e = Edges[it->Edge];
+    (e.Clip ? c : w) += e.Direction;
+    Winding[it->Edge] = w;
+    ClipWinding[it->Edge] = c;
+  }
+
+  // The crossing of two neighbours: they change places at its height.
+  void Cross(const Crossing& c) {
+    if (!Present[c.Left] || !Present[c.Right]) return;
+    auto left = At[c.Left];
+    if (std::next(left) == Active.end()) return;
+    auto right = std::next(left);
+    if (right->Edge != c.Right) return;  // no longer neighbours: passed already
+    const double y = c.Y;
+    Close(c.Left, y);
+    Close(c.Right, y);
+    left->Edge = c.Right;
+    right->Edge = c.Left;
+    At[c.Right] = left;
+    At[c.Left] = right;
+    WindFrom(left);
+    WindFrom(right);
+    if (left != Active.begin()) Refresh(std::prev(left), y);
+    Refresh(left, y);
+    Refresh(right, y);
+    if (left != Active.begin()) Watch(std::prev(left), y);
+    Watch(right, y);
+  }
+};
 
 }  // namespace
 
 void FillTrapezoids(std::vector<FillEdge>& edges, FillRule rule, TrapezoidSink out) {
+  // Horizontal edges bound nothing, but they join the ends at their height
+  // into groups whose windings change together.
+  struct Flat {
+    double Y, Low, High;
+  };
+  std::vector<Flat> flats;
+  for (const FillEdge& e : edges) {
+    if (e.From.Y == e.To.Y && std::isfinite(e.From.Y) && std::isfinite(e.From.X) &&
+        std::isfinite(e.To.X)) {
+      flats.push_back({e.From.Y, std::min(e.From.X, e.To.X), std::max(e.From.X, e.To.X)});
+    }
+  }
   bool anyClip = false;
   Normalize(edges, anyClip);
   if (edges.empty()) return;
-  SortByLowerEnd(edges);
-  std::vector<double> ends;
-  ends.reserve(2 * edges.size());
-  for (const SweepEdge& e : edges) {
-    ends.push_back(e.From.Y);
-    ends.push_back(e.To.Y);
-  }
-  std::sort(ends.begin(), ends.end());
-  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  std::sort(flats.begin(), flats.end(), [](const Flat& a, const Flat& b) { return a.Y < b.Y; });
+  std::vector<std::size_t> byLower(edges.size()), byUpper(edges.size());
+  for (std::size_t k = 0; k < edges.size(); ++k) byLower[k] = byUpper[k] = k;
+  std::sort(byLower.begin(), byLower.end(),
+            [&](std::size_t a, std::size_t b) { return edges[a].From.Y < edges[b].From.Y; });
+  std::sort(byUpper.begin(), byUpper.end(),
+            [&](std::size_t a, std::size_t b) { return edges[a].To.Y < edges[b].To.Y; });
 
-  std::vector<std::size_t> active;
-  std::vector<double> keyLow, keyHigh;
-  std::vector<OpenPiece> open, nextOpen;
-  // open's piece whose left edge is the edge, or -1.
-  std::vector<std::ptrdiff_t> openOfLeft(edges.size(), -1);
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  std::vector<bool> kept;  // of open's pieces, those a band continues
-  std::size_t nextLower = 0;
-  bool stopped = false;
-
-  auto emit = [&](const OpenPiece& piece, double top) {
-    if (stopped || !(top > piece.Bottom)) return;
-    const SweepEdge &l = edges[piece.Left], &r = edges[piece.Right];
-    Trapezoid t{piece.Bottom, top, XAt(l, piece.Bottom), XAt(r, piece.Bottom), XAt(l, top),
-                XAt(r, top)};
-    if (!out.Take(out.Context, t)) stopped = true;
+  Sweep sweep(edges, rule, anyClip, out);
+  std::size_t nextLower = 0, nextUpper = 0, nextFlat = 0;
+  struct Group {
+    double Low, High;
   };
-
-  // A band from low to high that no two edges cross inside: its spans
-  // continue the open pieces with the same two edges, the other open pieces
-  // end at low.
-  auto band = [&](double low) {
-    spans.clear();
-    int winding = 0, clipWinding = 0;
-    bool inside = false;
-    std::size_t left = 0;
-    for (std::size_t edge : active) {
-      const SweepEdge& e = edges[edge];
-      (e.Clip ? clipWinding : winding) += e.Direction;
-      bool now = Inside(rule, winding) && (!anyClip || clipWinding != 0);
-      if (now && !inside) left = edge;
-      if (!now && inside) spans.emplace_back(left, edge);
-      inside = now;
+  std::vector<Group> groups;
+  while ((nextLower < edges.size() || nextUpper < edges.size()) && !sweep.Stopped) {
+    double y = INFINITY;
+    if (nextLower < edges.size()) y = edges[byLower[nextLower]].From.Y;
+    if (nextUpper < edges.size()) y = std::min(y, edges[byUpper[nextUpper]].To.Y);
+    // The crossings below y first, each where it is.
+    while (!sweep.Crossings.empty() && sweep.Crossings.top().Y < y && !sweep.Stopped) {
+      Sweep::Crossing c = sweep.Crossings.top();
+      sweep.Crossings.pop();
+      sweep.Y = c.Y;
+      sweep.Cross(c);
     }
-    nextOpen.clear();
-    kept.assign(open.size(), false);
-    for (const auto& [l, r] : spans) {
-      std::ptrdiff_t k = openOfLeft[l];
-      if (k >= 0 && open[std::size_t(k)].Right == r) {
-        kept[std::size_t(k)] = true;
-        nextOpen.push_back(open[std::size_t(k)]);
-      } else {
-        nextOpen.push_back({l, r, low});
+    sweep.Y = y;
+    // The groups of ends at y: each end, joined by the horizontal edges.
+    groups.clear();
+    while (nextFlat < flats.size() && flats[nextFlat].Y < y) ++nextFlat;
+    for (std::size_t k = nextFlat; k < flats.size() && flats[k].Y == y; ++k) {
+      groups.push_back({flats[k].Low, flats[k].High});
+    }
+    // The edges that end at y leave.
+    for (; nextUpper < edges.size() && edges[byUpper[nextUpper]].To.Y == y; ++nextUpper) {
+      std::size_t e = byUpper[nextUpper];
+      if (!sweep.Present[e]) continue;
+      auto it = sweep.At[e];
+      groups.push_back({edges[e].To.X, edges[e].To.X});
+      if (it != sweep.Active.begin()) sweep.Close(std::prev(it)->Edge, y);
+      sweep.Close(e, y);
+      sweep.Active.erase(it);
+      sweep.Present[e] = false;
+    }
+    // Those that start at y join.
+    for (; nextLower < edges.size() && edges[byLower[nextLower]].From.Y == y; ++nextLower) {
+      std::size_t e = byLower[nextLower];
+      groups.push_back({edges[e].From.X, edges[e].From.X});
+      sweep.At[e] = sweep.Active.insert(Slot{e}).first;
+      sweep.Present[e] = true;
+    }
+    // Each group's windings anew, from the edge left of it to its last one;
+    // right of a group they are as they were, as the ends of closed
+    // outlines at one place come and go in pairs.
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.Low < b.Low; });
+    std::size_t g = 0;
+    while (g < groups.size()) {
+      double low = groups[g].Low, high = groups[g].High;
+      for (++g; g < groups.size() && groups[g].Low <= high; ++g) high = std::max(high, groups[g].High);
+      sweep.ProbeX = low;
+      auto it = sweep.Active.lower_bound(Slot{NoEdge});
+      auto first = it == sweep.Active.begin() ? it : std::prev(it);
+      auto last = it;
+      for (; last != sweep.Active.end() && XAt(edges[last->Edge], y) <= high; ++last) {
+        sweep.WindFrom(last);
+      }
+      for (auto k = first; k != last; ++k) {
+        sweep.Refresh(k, y);
+        sweep.Watch(k, y);
+      }
+      if (last != sweep.Active.end()) {
+        sweep.Refresh(last, y);
+        sweep.Watch(last, y);
       }
     }
-    for (std::size_t k = 0; k < open.size(); ++k) {
-      if (!kept[k]) emit(open[k], low);
-      openOfLeft[open[k].Left] = -1;
-    }
-    open.swap(nextOpen);
-    for (std::size_t k = 0; k < open.size(); ++k) openOfLeft[open[k].Left] = std::ptrdiff_t(k);
-  };
-
-  for (std::size_t i = 0; i + 1 < ends.size() && !stopped; ++i) {
-    const double bottom = ends[i], top = ends[i + 1];
-    active.erase(std::remove_if(active.begin(), active.end(),
-                                [&](std::size_t e) { return edges[e].To.Y <= bottom; }),
-                 active.end());
-    while (nextLower < edges.size() && edges[nextLower].From.Y <= bottom) {
-      active.push_back(nextLower++);
-    }
-    double low = bottom;
-    // Each split passes one crossing; rounding may need a few more.
-    std::size_t splits = 4 * active.size() + 16;
-    while (low < top && !stopped) {
-      SortActive(active, edges, low, top, keyLow, keyHigh);
-      double high = top;
-      if (splits > 0) {
-        // The lowest crossing above low is one of neighbours.
-        for (std::size_t k = 0; k + 1 < active.size(); ++k) {
-          double atTop = keyHigh[k] - keyHigh[k + 1];
-          if (!(atTop > 0)) continue;
-          double atLow = keyLow[k] - keyLow[k + 1];
-          double y = low + (top - low) * (-atLow / (atTop - atLow));
-          if (y > low && y < high) high = y;
-        }
-        --splits;
-      }
-      band(low);
-      low = high;
-    }
   }
-  for (const OpenPiece& piece : open) emit(piece, ends.back());
+  for (std::size_t e = 0; e < edges.size(); ++e) sweep.Close(e, edges[e].To.Y);
 }
 
 void HatchLines(std::vector<FillEdge>& edges, FillRule rule, double spacing, HatchSink out) {

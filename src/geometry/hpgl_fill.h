@@ -6,8 +6,10 @@
 // bottom to top that hands the inside out as trapezoids (for solid fills)
 // or as the pieces of horizontal lines (for hatching). Outlines may cross
 // themselves and each other; a second set of edges (a window) may bound
-// the area further. The sweep's work is its sort of the ends, O(n log n),
-// and a pass over the edges a band between two ends meets.
+// the area further. The sweep keeps the edges a horizontal line meets in a
+// tree, in their order along it, and changes it only where an edge starts,
+// ends or crosses another: O((n + k) log n) for n edges that cross k times,
+// whatever the shape (a fan of n edges that all span its height as well).
 
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,17 @@ bool InsideByRule(const std::vector<FillEdge>& edges, FillRule rule, Point p) {
   }
   bool inside = rule == FillRule::EvenOdd ? (winding & 1) != 0 : winding != 0;
   return inside && (!anyClip || clipWinding != 0);
+}
+
+// A sample point on an edge is on the inside's border: neither answer is wrong.
+bool OnAnEdge(const std::vector<FillEdge>& edges, Point p) {
+  for (const FillEdge& e : edges) {
+    double dx = e.To.X - e.From.X, dy = e.To.Y - e.From.Y;
+    double t = ((p.X - e.From.X) * dx + (p.Y - e.From.Y) * dy) / (dx * dx + dy * dy);
+    t = std::clamp(t, 0.0, 1.0);
+    if (std::hypot(e.From.X + t * dx - p.X, e.From.Y + t * dy - p.Y) < 1e-9) return true;
+  }
+  return false;
 }
 
 std::vector<Trapezoid> Trapezoids(std::vector<FillEdge> edges, FillRule rule) {
@@ -122,6 +134,50 @@ TEST(HpglFillTrapezoids, CoverTheInsideOnceByEitherRule) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Outlines of random points, crossing themselves and each other many times,
+// on a grid (ends at one height, edges through others' ends, edges along
+// each other) and off it: the trapezoids hold every sample point the rule
+// puts inside once, and none outside.
+TEST(HpglFillTrapezoids, CoverTheInsideOfRandomOutlines) {
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24);
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const bool grid = round % 2 == 0;
+    std::vector<Ring> rings(1 + round % 3);
+    for (Ring& ring : rings) {
+      int n = 3 + int(next() * 25);
+      for (int k = 0; k < n; ++k) {
+        double x = next() * 16, y = next() * 16;
+        if (grid) {
+          x = std::floor(x);
+          y = std::floor(y);
+        }
+        ring.push_back({x, y});
+      }
+    }
+    for (FillRule rule : {FillRule::EvenOdd, FillRule::NonZero}) {
+      std::vector<FillEdge> edges = EdgesOf(rings);
+      if (round % 5 == 0) {
+        std::vector<FillEdge> window = EdgesOf({{{2.45, 1.55}, {13.45, 1.55}, {13.45, 12.45}, {2.45, 12.45}}}, true);
+        edges.insert(edges.end(), window.begin(), window.end());
+      }
+      std::vector<Trapezoid> pieces = Trapezoids(edges, rule);
+      int wrong = 0;
+      for (double y = 0.013; y < 16; y += 0.173) {
+        for (double x = 0.017; x < 16; x += 0.191) {
+          if (OnAnEdge(edges, {x, y})) continue;
+          wrong += PiecesHolding(pieces, {x, y}) != (InsideByRule(edges, rule, {x, y}) ? 1 : 0);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << (rule == FillRule::EvenOdd ? "even-odd" : "non-zero");
+    }
   }
 }
 
