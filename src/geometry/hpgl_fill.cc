@@ -295,6 +295,18 @@ void HatchLines(std::vector<FillEdge>& edges, FillRule rule, double spacing, Hat
   SortByLowerEnd(edges);
   double highest = edges[0].To.Y;
   for (const SweepEdge& e : edges) highest = std::max(highest, e.To.Y);
+  // Only the lines that meet the window's outline can hold a piece.
+  double lowest = edges[0].From.Y;
+  if (anyClip) {
+    double clipLow = INFINITY, clipHigh = -INFINITY;
+    for (const SweepEdge& e : edges) {
+      if (!e.Clip) continue;
+      clipLow = std::min(clipLow, e.From.Y);
+      clipHigh = std::max(clipHigh, e.To.Y);
+    }
+    lowest = std::max(lowest, clipLow);
+    highest = std::min(highest, clipHigh);
+  }
 
   struct Crossing {
     double X;
@@ -304,7 +316,7 @@ void HatchLines(std::vector<FillEdge>& edges, FillRule rule, double spacing, Hat
   std::vector<std::size_t> active;
   std::vector<Crossing> crossings;
   std::size_t nextLower = 0;
-  double k = std::ceil(edges[0].From.Y / spacing);
+  double k = std::ceil(lowest / spacing);
   for (;;) {
     const double y = k * spacing;
     if (!(y < highest)) break;
