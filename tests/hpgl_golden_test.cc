@@ -513,6 +513,28 @@ TEST(HpglFiles, DrawingOverTheDefaultLimitMakesNoDxf) {
   EXPECT_EQ(Visible(SinkText(run->Console)), Visible(expected));
 }
 
+// A fill of tens of millions of pieces from a few bytes (hatching 0.01 mm
+// apart over a square of 250 m, crossed: 50 million LINEs) stops making
+// them once they pass the limit, on the default limit as on one given, and
+// says the drawing is larger than the limit, not by how much.
+TEST(HpglFiles, AFillPastTheLimitStopsAtIt) {
+  const std::string plot = "IN;SP1;FT4,0.0001,30;PU0,0;RA10000000,10000000;";
+  const std::int64_t defaultLimit = (std::int64_t(1) << 20) + 64 * std::int64_t(plot.size());
+  for (std::int64_t limit : {std::int64_t(-1), std::int64_t(5000)}) {
+    SCOPED_TRACE(limit);
+    HpglOptions options;
+    options.MostVertices = limit;
+    const std::int64_t shown = limit < 0 ? defaultLimit : limit;
+    auto run = MemoryRun("");
+    EXPECT_EQ(ConvertHpglBytes(*run, "fine.plt", plot, options), ExitFileFailure);
+    EXPECT_EQ(Visible(SinkText(run->Console)),
+              Visible("Pass 1\r\nToo large a drawing: fine.plt would write more than " +
+                      std::to_string(shown) + " vertices, over the limit of " + std::to_string(shown) +
+                      " (--max-vertices N raises it)\r\n"));
+    EXPECT_EQ(SinkText(run->DxfFile), "");
+  }
+}
+
 // The plot file vanishes between the passes: the run fails, and the DXF it
 // began never replaces the earlier one, nor stays beside it.
 TEST(HpglFiles, FailedRunKeepsTheEarlierDxf) {
