@@ -16,8 +16,7 @@
 //   the extents;
 // - pass 1 counts what the DXF holds, as the limit on a drawing's size
 //   counts it (every VERTEX, ARC, CIRCLE, TEXT, SOLID and LINE): with the
-//   limit one below that, the run stops after pass 1, with status 1, naming
-//   the count (or, where a fill stopped at the limit, the limit).
+//   limit one below that, the run stops after pass 1, with status 1, naming the count.
 // The sanitizers catch the rest.
 
 #include <cstddef>
@@ -245,19 +244,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = obxtodxf::ConvertHpglBytes(*run, "PLOT.plt", bytes, options);
   std::int64_t written = 0;
   std::string problem = CheckRun(status, AllText(run->Console), AllText(run->DxfFile), written);
+  // Pass 1 counts exactly what the DXF holds: with the limit at that count
+  // the run converts, with one less it stops after pass 1 and says so.
   if (problem.empty() && status == 0 && written > 0) {
-    options.MostVertices = written - 1;
-    auto limited = std::make_unique<obxtodxf::RunState>();
-    int refused = obxtodxf::ConvertHpglBytes(*limited, "PLOT.plt", bytes, options);
-    std::string said = AllText(limited->Console);
-    bool named = said.find(" would write " + std::to_string(written) + " vertices,") !=
-                     std::string::npos ||
-                 said.find(" would write more than " + std::to_string(written - 1) + " vertices,") !=
-                     std::string::npos;
-    if (refused != 1 || !named) {
-      problem = "the DXF holds " + std::to_string(written) + " vertices as the limit counts " +
-                "them, and with the limit one below that the run ended with status " +
-                std::to_string(refused) + " and said: " + said;
+    for (std::int64_t limit : {written, written - 1}) {
+      options.MostVertices = limit;
+      auto limited = std::make_unique<obxtodxf::RunState>();
+      int ended = obxtodxf::ConvertHpglBytes(*limited, "PLOT.plt", bytes, options);
+      std::string said = AllText(limited->Console);
+      const bool refusedRightly =
+          ended == 1 && said.find(" would write more than " + std::to_string(limit) +
+                                  " vertices") != std::string::npos;
+      if (limit == written ? ended != 0 : !refusedRightly) {
+        problem = "the DXF holds " + std::to_string(written) + " vertices as the limit counts " +
+                  "them, and with the limit at " + std::to_string(limit) +
+                  " the run ended with status " + std::to_string(ended) + " and said: " + said;
+        break;
+      }
     }
   }
   if (!problem.empty()) {

@@ -37,8 +37,8 @@ echo "$output"
 expect_line() {
   grep -qxF -- "$1" <<<"$output" || fail "no line '$1'"
 }
-expect_line "$tree/plots/c/locked.obx: Error creating $tree/plots/c/locked.DXF"$'\r'
-expect_line "left alone: 1 file named *.OBX (obxtodxf reads NAME.obx: rename it first)"$'\r'
+expect_line "$tree/plots/c/locked.obx: Error creating $tree/plots/c/locked.DXF: Is a directory"
+expect_line "left alone: 1 file named *.OBX (obxtodxf reads NAME.obx: rename it first)"
 
 # Each good file gives its golden DXF, and is named when its golden console
 # shows unknown commands.
@@ -50,7 +50,7 @@ for pair in a/road:road "a/b/drawing:drawing" "with space/labels:labels" "--help
   if [[ $unknown -gt 0 ]]; then
     word=commands
     [[ $unknown -gt 1 ]] || word=command
-    expect_line "$tree/plots/${pair%%:*}.obx: $unknown unknown $word"$'\r'
+    expect_line "$tree/plots/${pair%%:*}.obx: $unknown unknown $word"
     lines=$((lines + 1))
   fi
 done
@@ -65,9 +65,9 @@ console=$(cd "$alone" && "$OBXTODXF" damaged) || fail "the damaged file alone: s
 unknown=$(grep -c 'Unknown Command' <<<"$console" || true)
 [[ $unknown -gt 0 ]] || fail "the damaged file shows no unknown command"
 [[ $unknown -gt 1 ]] && word=commands || word=command
-expect_line "$tree/plots/c/damaged.obx: $unknown unknown $word"$'\r'
+expect_line "$tree/plots/c/damaged.obx: $unknown unknown $word"
 lines=$((lines + 1))
-expect_line "converted 5 of 6 plot files; 1 failed; $((lines - 3)) with unknown commands"$'\r'
+expect_line "converted 5 of 6 plot files; 1 failed; $((lines - 3)) with unknown commands"
 [[ $(grep -c . <<<"$output") -eq $lines ]] || fail "other lines than the expected $lines"
 cmp -s "$tree/plots/c/damaged.dxf" "$alone/damaged.dxf" || fail "damaged.dxf differs from a run alone"
 
@@ -83,7 +83,7 @@ head -c 300000 /dev/zero | tr '\0' ';' >"$tree/semicolons/semicolons.obx"
 status=0
 output=$(timeout 60 "$top/scripts/convert-tree" "$tree/semicolons") || status=$?
 [[ $status -eq 0 ]] || fail "300000 semicolons: status $status, expected 0 (124: not done in 60 s)"
-[[ $output == "$tree/semicolons/semicolons.obx: 100000 unknown commands"$'\r\n'"converted 1 of 1 plot file; 0 failed; 1 with unknown commands"$'\r' ]] ||
+[[ $output == "$tree/semicolons/semicolons.obx: 100000 unknown commands"$'\n'"converted 1 of 1 plot file; 0 failed; 1 with unknown commands" ]] ||
   fail "300000 semicolons: the report '$output'"
 
 # Wrong arguments.

@@ -43,19 +43,85 @@ ChildOptions OptionsWith(const TempFolder& folder, std::vector<std::string> argu
   return options;
 }
 
-TEST(Arguments, UsageForAWrongCount) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
-    SCOPED_TRACE(std::to_string(args.size()) + " arguments");
-    TempFolder folder;
-    WriteBytes(folder / "a.obx", Road);
-    ChildResult result = RunChild(OptionsWith(folder, args));
-    ASSERT_EQ(result.Failure, "");
-    EXPECT_EQ(result.Status, 2);
+// What a command line gives on standard output (the .obx mode's console,
+// every byte as it always was), on standard error (the reason and the hint,
+// one line each) and as its status. The folder holds road.obx, -x.obx,
+// chart.plt, a folder plots and a folder locked.dxf beside locked.obx.
+struct CommandLineCase {
+  std::string_view Name;
+  std::vector<std::string> Arguments;
+  std::string Console;  // "=usage" for the usage text, "=converted" for a whole run
+  std::string Errors;
+  int Status;
+};
+
+const std::string TryHelp = "Try 'obxtodxf --help' for more information.\n";
+
+const CommandLineCase CommandLineCases[] = {
+    {"NoArgument", {}, "=usage", TryHelp, 2},
+    {"TwoArguments", {"road", "road"}, "=usage", TryHelp, 2},
+    {"TypoOfHelp", {"--hlep"}, "", "obxtodxf: unrecognized option '--hlep'\n" + TryHelp, 2},
+    {"ShortHelp", {"-h"}, "", "obxtodxf: unrecognized option '-h'\n" + TryHelp, 2},
+    {"PlotNamedLikeAnOption", {"-x"}, "=converted", "", 0},
+    {"PlotNamedLikeAnOptionInFull", {"-x.obx"}, "=converted", "", 0},
+    {"MissingPlot",
+     {"nosuch"},
+     "Error opening nosuch.OBX\r\n",
+     "obxtodxf: nosuch.obx: No such file or directory\n",
+     1},
+    {"FolderAsPlot",
+     {"plots"},
+     "Error opening plots.OBX\r\n",
+     "obxtodxf: plots.obx: No such file or directory\n"
+     "obxtodxf: plots is a folder: obxtodxf --tree plots converts the plot files below it\n",
+     1},
+    {"HpglFileOfThatName",
+     {"chart"},
+     "Error opening chart.OBX\r\n",
+     "obxtodxf: chart.obx: No such file or directory\n"
+     "obxtodxf: obxtodxf --hpgl chart.plt reads HP-GL of other programs\n",
+     1},
+    {"DxfThatIsAFolder",
+     {"locked"},
+     "Error creating locked.DXF\r\n",
+     "obxtodxf: locked.dxf: Is a directory\n",
+     1},
+    {"HpglMissingPlot",
+     {"--hpgl", "nosuch.plt"},
+     "Error opening nosuch.plt\r\n",
+     "obxtodxf: nosuch.plt: No such file or directory\n",
+     1},
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.Name; }
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, ConsoleErrorsAndStatus) {
+  const CommandLineCase& c = GetParam();
+  TempFolder folder;
+  WriteBytes(folder / "road.obx", Road);
+  WriteBytes(folder / "-x.obx", Road);
+  WriteBytes(folder / "chart.plt", Road);
+  WriteBytes(folder / "locked.obx", Road);
+  fs::create_directory(folder / "plots");
+  fs::create_directory(folder / "locked.dxf");
+  ChildResult result = RunChild(OptionsWith(folder, c.Arguments));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, c.Status);
+  if (c.Console == "=usage") {
     EXPECT_EQ(result.Console, Usage);
-    EXPECT_EQ(Entries(folder.Path()), Names{"a.obx"}) << "nothing created";
+  } else if (c.Console == "=converted") {
+    EXPECT_TRUE(result.Console.starts_with("Pass 1 ")) << Visible(result.Console);
+    EXPECT_NE(result.Console.find("Lines       :    1"), std::string::npos);
+  } else {
+    EXPECT_EQ(Visible(result.Console), Visible(c.Console));
   }
+  EXPECT_EQ(result.Errors, c.Errors);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(CommandLineCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Arguments, HelpAndVersion) {
   TempFolder folder;
@@ -65,6 +131,8 @@ TEST(Arguments, HelpAndVersion) {
   // The usage text, then the forms and options.
   EXPECT_EQ(help.Console.substr(0, Usage.size()), Usage);
   EXPECT_NE(help.Console.find("\r\n  obxtodxf --tree [-j N] FOLDER..."), std::string::npos);
+  EXPECT_TRUE(help.Console.ends_with("The manual page (man obxtodxf) and the README tell the "
+                                     "rest.\r\n"));
   ChildResult version = RunChild(OptionsWith(folder, {"--version"}));
   ASSERT_EQ(version.Failure, "");
   EXPECT_EQ(version.Status, 0);

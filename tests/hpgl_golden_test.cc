@@ -118,15 +118,14 @@ std::int64_t RecordsCounted(const std::string& dxf) {
   return count;
 }
 
-std::string TooLarge(const std::string& plot, std::int64_t vertices, std::int64_t limit) {
-  return "Too large a drawing: " + plot + " would write " + std::to_string(vertices) +
-         " vertices, over the limit of " + std::to_string(limit) + " (--max-vertices N raises it)\r\n";
+std::string TooLarge(const std::string& plot, std::int64_t limit) {
+  return "Too large a drawing: " + plot + " would write more than " + std::to_string(limit) +
+         " vertices (--max-vertices N raises it)\r\n";
 }
 
 // Pass 1 counts exactly what pass 2 writes: with the limit at the DXF's own
 // count of records the file converts to the same bytes, with one less it
-// stops after pass 1 naming that count; or, where a fill's pieces passed
-// the limit and pass 1 stopped making them, naming the limit.
+// stops after pass 1 naming that count.
 TEST_P(HpglGoldenTest, PassOneCountsWhatPassTwoWrites) {
   Golden expected = LoadGolden(GetParam());
   const std::int64_t records = RecordsCounted(expected.Dxf);
@@ -139,17 +138,8 @@ TEST_P(HpglGoldenTest, PassOneCountsWhatPassTwoWrites) {
   options.MostVertices = records - 1;
   run = MemoryRun("");
   EXPECT_EQ(ConvertHpglBytes(*run, expected.File, expected.Plot, options), ExitFileFailure);
-  const std::string console = SinkText(run->Console);
-  const bool fills = expected.Dxf.find("\r\nSOLID\r\n") != std::string::npos ||
-                     expected.Dxf.find("\r\nLINE\r\n") != std::string::npos;
-  if (!fills || console.find("more than") == std::string::npos) {
-    EXPECT_EQ(Visible(console), Visible("Pass 1\r\n" + TooLarge(expected.File, records, records - 1)));
-  } else {
-    EXPECT_EQ(Visible(console),
-              Visible("Pass 1\r\nToo large a drawing: " + expected.File + " would write more than " +
-                      std::to_string(records - 1) + " vertices, over the limit of " +
-                      std::to_string(records - 1) + " (--max-vertices N raises it)\r\n"));
-  }
+  EXPECT_EQ(Visible(SinkText(run->Console)),
+            Visible("Pass 1\r\n" + TooLarge(expected.File, records - 1)));
   EXPECT_EQ(SinkText(run->DxfFile), "") << "nothing written";
 }
 
@@ -407,7 +397,7 @@ const UsageCase UsageCases[] = {
      "--hpgl takes a plot file and, if wanted, the DXF file's name"},
     {"UnknownUnit", {"--units", "cm", "a.plt"}, "--units takes mm or plu"},
     {"UnitMissing", {"a.plt", "--units"}, "--units takes mm or plu"},
-    {"UnknownOption", {"--scale", "a.plt"}, "Unknown option --scale"},
+    {"UnknownOption", {"--scale", "a.plt"}, "unrecognized option '--scale'"},
     {"MaxVerticesMissing", {"a.plt", "--max-vertices"}, "--max-vertices takes a whole number of vertices"},
     {"MaxVerticesEmpty", {"--max-vertices=", "a.plt"}, "--max-vertices takes a whole number of vertices"},
     {"MaxVerticesNegative", {"--max-vertices", "-5", "a.plt"},
@@ -420,16 +410,16 @@ void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.Name; }
 
 class HpglUsage : public testing::TestWithParam<UsageCase> {};
 
-TEST_P(HpglUsage, ProblemAndHelp) {
+TEST_P(HpglUsage, WhatIsWrongOnStandardError) {
   const UsageCase& c = GetParam();
   TempFolder folder;
   WriteBytes(folder / "a.plt", Road);
   ChildResult result = RunChild(HpglRun(folder, c.Arguments));
   ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 2);
-  auto help = MemoryRun("");
-  WriteHelp(help->Console);
-  EXPECT_EQ(Visible(result.Console), Visible(c.Problem + "\r\n\r\n" + SinkText(help->Console)));
+  EXPECT_EQ(result.Console, "");
+  EXPECT_EQ(result.Errors,
+            "obxtodxf: " + c.Problem + "\nTry 'obxtodxf --help' for more information.\n");
   EXPECT_EQ(Entries(folder.Path()), Names{"a.plt"}) << "nothing created";
 }
 
@@ -473,7 +463,7 @@ TEST(HpglFiles, RepeatedFullBufferAndTheVertexLimit) {
       RunChild(HpglRun(folder, {"--max-vertices", std::to_string(vertices - 1), "bomb.plt"}));
   ASSERT_EQ(refused.Failure, "");
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_EQ(Visible(refused.Console), Visible("Pass 1\r\n" + TooLarge("bomb.plt", vertices, vertices - 1)));
+  EXPECT_EQ(Visible(refused.Console), Visible("Pass 1\r\n" + TooLarge("bomb.plt", vertices - 1)));
   EXPECT_EQ(SnapshotOf(folder / "bomb.dxf"), earlier) << Describe(SnapshotOf(folder / "bomb.dxf"));
   EXPECT_EQ(Entries(folder.Path()), (Names{"bomb.dxf", "bomb.plt"}));
 
@@ -500,7 +490,7 @@ TEST(HpglFiles, RepeatedFullBufferAndTheVertexLimit) {
 TEST(HpglFiles, DrawingOverTheDefaultLimitMakesNoDxf) {
   const std::string plot = FullBuffer + Times("SP2;EP;SP1;EP;", 50);
   const std::int64_t limit = (std::int64_t(1) << 20) + 64 * std::int64_t(plot.size());
-  const std::string expected = "Pass 1\r\n" + TooLarge("pens.plt", 100 * FullBufferVertices(), limit);
+  const std::string expected = "Pass 1\r\n" + TooLarge("pens.plt", limit);
   TempFolder folder;
   WriteBytes(folder / "pens.plt", plot);
   ChildResult result = RunChild(HpglRun(folder, {"pens.plt"}));
@@ -527,10 +517,7 @@ TEST(HpglFiles, AFillPastTheLimitStopsAtIt) {
     const std::int64_t shown = limit < 0 ? defaultLimit : limit;
     auto run = MemoryRun("");
     EXPECT_EQ(ConvertHpglBytes(*run, "fine.plt", plot, options), ExitFileFailure);
-    EXPECT_EQ(Visible(SinkText(run->Console)),
-              Visible("Pass 1\r\nToo large a drawing: fine.plt would write more than " +
-                      std::to_string(shown) + " vertices, over the limit of " + std::to_string(shown) +
-                      " (--max-vertices N raises it)\r\n"));
+    EXPECT_EQ(Visible(SinkText(run->Console)), Visible("Pass 1\r\n" + TooLarge("fine.plt", shown)));
     EXPECT_EQ(SinkText(run->DxfFile), "");
   }
 }
@@ -554,6 +541,30 @@ TEST(HpglFiles, FailedRunKeepsTheEarlierDxf) {
             Visible(beforePassTwo + "Pass 2\r\nError reopening chart.plt\r\n"));
   EXPECT_EQ(SnapshotOf(folder / "chart.dxf"), earlier) << Describe(SnapshotOf(folder / "chart.dxf"));
   EXPECT_EQ(Entries(folder.Path()), Names{"chart.dxf"});
+}
+
+// The plot file is replaced between the passes by a few bytes that draw a
+// full polygon buffer again and again: pass 2 writes no more than pass 1
+// counted, and gives the run up as it passes that.
+TEST(HpglFiles, PlotThatGrowsBetweenThePassesIsGivenUp) {
+  TempFolder folder;
+  WriteBytes(folder / "chart.plt", Road);
+  WriteBytes(folder / "chart.dxf", "an earlier drawing");
+  const FileSnapshot earlier = SnapshotOf(folder / "chart.dxf");
+  std::string console = RoadInMemory("chart.plt").Console;
+  std::string beforePassTwo = console.substr(0, console.find("Pass 2"));
+  std::string bomb = "IN;SC0,1,0,2;PM0;CI100000;CI100000;CI100000;CI100000;PM2;";
+  for (int k = 0; k < 4; ++k) bomb += "SP2;EP;SP1;EP;";
+  ChildOptions options = HpglRun(folder, {"chart.plt"});
+  options.ConsoleBeforeHold = beforePassTwo;
+  options.WhileHeld = [&] { WriteBytes(folder / "chart.plt", bomb); };
+  ChildResult result = RunChild(options);
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Console),
+            Visible(beforePassTwo + "Pass 2\r\nError reading chart.plt\r\n"));
+  EXPECT_EQ(SnapshotOf(folder / "chart.dxf"), earlier);
+  EXPECT_EQ(Entries(folder.Path()), (Names{"chart.dxf", "chart.plt"}));
 }
 
 }  // namespace

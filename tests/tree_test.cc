@@ -76,22 +76,22 @@ GoldenTree MakeGoldenTree(const TempFolder& folder) {
 // each folder's entries sorted by name.
 std::string GoldenTreeReport(const GoldenTree& tree) {
   std::vector<std::pair<std::string, std::string>> lines = {
-      {"1995/locked.obx", "plots/1995/locked.obx: Error creating plots/1995/locked.DXF\r\n"}};
+      {"1995/locked.obx", "plots/1995/locked.obx: Error creating plots/1995/locked.DXF: Is a directory\n"}};
   for (const auto& [path, name] : tree.Plots) {
     int unknown = UnknownCommandsIn(Golden(name + ".console"));
     if (unknown == 0) continue;
     lines.emplace_back(path, "plots/" + path + ": " + std::to_string(unknown) +
-                                 (unknown == 1 ? " unknown command\r\n" : " unknown commands\r\n"));
+                                 (unknown == 1 ? " unknown command\n" : " unknown commands\n"));
   }
   // The walk's order: a folder's name sorts by its bytes, as a file's does.
   std::sort(lines.begin(), lines.end());
   std::string report;
   for (const auto& line : lines) report += line.second;
   int withUnknown = int(lines.size()) - 1;
-  report += "left alone: 1 file named *.OBX (obxtodxf reads NAME.obx: rename it first)\r\n";
+  report += "left alone: 1 file named *.OBX (obxtodxf reads NAME.obx: rename it first)\n";
   report += "converted " + std::to_string(tree.Plots.size()) + " of " +
             std::to_string(tree.Plots.size() + 1) + " plot files; 1 failed; " +
-            std::to_string(withUnknown) + " with unknown commands\r\n";
+            std::to_string(withUnknown) + " with unknown commands\n";
   return report;
 }
 
@@ -138,7 +138,7 @@ TEST(Tree, EachPlotFileConvertsOnce) {
     ChildResult result = RunChild(TreeOptions(folder, c.Arguments));
     ASSERT_EQ(result.Failure, "");
     EXPECT_EQ(result.Status, 0);
-    EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\r\n");
+    EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\n");
     std::string dxf = c.Plot.substr(0, c.Plot.size() - 4) + ".dxf";
     EXPECT_TRUE(ReadBytes(folder / dxf) == Golden("road.dxf"));
   }
@@ -161,10 +161,30 @@ TEST(Tree, FolderThatCannotBeReadIsReportedAndPassed) {
   ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Console,
-            "plots/closed: Error reading the folder\r\n"
-            "converted 2 of 2 plot files; 0 failed; 1 folder not read\r\n");
+            "plots/closed: Error reading the folder\n"
+            "converted 2 of 2 plot files; 0 failed; 1 folder not read\n");
   EXPECT_TRUE(ReadBytes(folder / "plots/road.dxf") == Golden("road.dxf"));
   EXPECT_TRUE(ReadBytes(folder / "plots/zeta/road.dxf") == Golden("road.dxf"));
+}
+
+// A walk for .obx files counts the HP-GL files it leaves alone and says how
+// to convert them; the HP-GL walk converts them.
+TEST(Tree, HpglFilesLeftAloneAreCounted) {
+  TempFolder folder;
+  fs::create_directories(folder / "plots/sub");
+  WriteBytes(folder / "plots/road.obx", Golden("road.obx"));
+  WriteBytes(folder / "plots/plan.plt", Golden("road.obx"));
+  WriteBytes(folder / "plots/sub/scope.HPGL", Golden("road.obx"));
+  ChildResult result = RunChild(TreeOptions(folder, {"plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Console,
+            "left alone: 2 HP-GL files (obxtodxf --tree --hpgl converts them)\n"
+            "converted 1 of 1 plot file; 0 failed\n");
+  EXPECT_FALSE(fs::exists(folder / "plots/plan.dxf"));
+  result = RunChild(TreeOptions(folder, {"--hpgl", "plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Console, "converted 2 of 2 plot files; 0 failed\n");
 }
 
 // A new DXF that a killed run (kill -9, a crash, a power loss) could not
@@ -188,10 +208,10 @@ TEST(Tree, UnfinishedDxfOfAKilledRunIsReportedAndKept) {
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Console,
               "plots/.obxtodxf-0123456789ab.tmp: an unfinished DXF of an interrupted run: "
-              "delete it\r\n"
+              "delete it\n"
               "plots/sub/.obxtodxf-zzzzzzzzzzzz.tmp: an unfinished DXF of an interrupted run: "
-              "delete it\r\n"
-              "converted 1 of 1 plot file; 0 failed; 2 unfinished DXFs left behind\r\n");
+              "delete it\n"
+              "converted 1 of 1 plot file; 0 failed; 2 unfinished DXFs left behind\n");
     for (const std::string& name : left) EXPECT_EQ(ReadBytes(folder / name), "half a drawing");
     EXPECT_TRUE(fs::exists(folder / "plots/road.dxf"));
   }
@@ -238,12 +258,12 @@ TEST_P(TreeHpglJobs, PlotFilesOfOtherProgramsGiveTheBytesOfSingleRuns) {
   ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(Visible(result.Console),
-            Visible("plots/f.hgl: 1 unknown command\r\n"
-                    "plots/g.plt: Error creating plots/g.dxf\r\n"
-                    "plots/letter.prn: not converted: it draws nothing\r\n"
-                    "plots/sub/c.Prn: 1 unknown command\r\n"
-                    "plots/sub/c.plt: not converted: its DXF file would be that of plots/sub/c.Prn\r\n"
-                    "converted 6 of 9 plot files; 3 failed; 2 with unknown commands\r\n"));
+            Visible("plots/f.hgl: 1 unknown command\n"
+                    "plots/g.plt: Error creating plots/g.dxf: Is a directory\n"
+                    "plots/letter.prn: not converted: it draws nothing\n"
+                    "plots/sub/c.Prn: 1 unknown command\n"
+                    "plots/sub/c.plt: not converted: its DXF file would be that of plots/sub/c.Prn\n"
+                    "converted 6 of 9 plot files; 3 failed; 2 with unknown commands\n"));
   EXPECT_EQ(ReadBytes(folder / "plots/letter.dxf"), "the drawing's own DXF");
   EXPECT_NE(HpglDxf(letter, {}).find("EOF"), std::string::npos)
       << "a single run still converts it, to an empty drawing";
@@ -266,7 +286,7 @@ TEST(Tree, HpglInPlotterUnits) {
   ChildResult result = RunChild(TreeOptions(folder, {"--hpgl", "--units", "plu", "plots"}));
   ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\r\n");
+  EXPECT_EQ(result.Console, "converted 1 of 1 plot file; 0 failed\n");
   HpglOptions plu;
   plu.PlotterUnits = true;
   EXPECT_TRUE(ReadBytes(folder / "plots/a.dxf") == HpglDxf(plot, plu));
@@ -286,7 +306,8 @@ TEST(Tree, HpglDrawingsOverTheVertexLimit) {
     EXPECT_EQ(ConvertHpglBytes(*run, "plots/pens.plt", plot, options), ExitFileFailure);
     std::string console = SinkText(run->Console);
     EXPECT_TRUE(console.starts_with("Pass 1\r\nToo large a drawing: plots/pens.plt")) << console;
-    return "plots/pens.plt: " + console.substr(8);
+    std::string line = "plots/pens.plt: " + console.substr(8);
+    return line.substr(0, line.size() - 2) + "\n";  // the report's line end
   };
   TempFolder folder;
   fs::create_directory(folder / "plots");
@@ -297,7 +318,7 @@ TEST(Tree, HpglDrawingsOverTheVertexLimit) {
   ASSERT_EQ(result.Failure, "");
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(Visible(result.Console),
-            Visible(refusal(pens, {}) + "converted 1 of 2 plot files; 1 failed\r\n"));
+            Visible(refusal(pens, {}) + "converted 1 of 2 plot files; 1 failed\n"));
   EXPECT_EQ(ReadBytes(folder / "plots/pens.dxf"), "an earlier drawing");
   EXPECT_TRUE(ReadBytes(folder / "plots/square.dxf") == HpglDxf(square, {}));
 
@@ -308,39 +329,38 @@ TEST(Tree, HpglDrawingsOverTheVertexLimit) {
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(Visible(result.Console),
             Visible(refusal(pens, four) +
-                    "plots/square.plt: Too large a drawing: plots/square.plt would write 5 "
-                    "vertices, over the limit of 4 (--max-vertices N raises it)\r\n"
-                    "converted 0 of 2 plot files; 2 failed\r\n"));
+                    "plots/square.plt: Too large a drawing: plots/square.plt would write more "
+                    "than 4 vertices (--max-vertices N raises it)\n"
+                    "converted 0 of 2 plot files; 2 failed\n"));
   EXPECT_EQ(ReadBytes(folder / "plots/pens.dxf"), "an earlier drawing");
   EXPECT_TRUE(ReadBytes(folder / "plots/square.dxf") == HpglDxf(square, {}));
   EXPECT_EQ(Entries(folder / "plots"), (Names{"pens.dxf", "pens.plt", "square.dxf", "square.plt"}));
 }
 
-// What a wrong command line shows before the help text, with status 2.
+// What a wrong command line says on standard error, with status 2: what is
+// wrong and where help is, and nothing on standard output.
 struct UsageCase {
   std::vector<std::string> Arguments;
   std::string Problem;
 };
 
-TEST(Tree, WrongArgumentsShowTheHelp) {
+TEST(Tree, WrongArgumentsSayWhatIsWrong) {
   TempFolder folder;
   fs::create_directory(folder / "plots");
   WriteBytes(folder / "plots/road.obx", Golden("road.obx"));
   WriteBytes(folder / "file", "");
-  ChildResult help = RunChild(OptionsFor(folder, "--help"));
-  ASSERT_EQ(help.Failure, "");
   const UsageCase cases[] = {
-      {{}, ""},
-      {{"-j", "4"}, ""},
-      {{"missing"}, "No folder missing\r\n"},
-      {{"file"}, "No folder file\r\n"},
-      {{"plots", "missing"}, "No folder missing\r\n"},
-      {{"-j", "0", "plots"}, "-j takes a number of jobs from 1 to 256\r\n"},
-      {{"-j257", "plots"}, "-j takes a number of jobs from 1 to 256\r\n"},
-      {{"-j", "x", "plots"}, "-j takes a number of jobs from 1 to 256\r\n"},
-      {{"plots", "-j"}, "-j takes a number of jobs from 1 to 256\r\n"},
-      {{"-q", "plots"}, "Unknown option -q\r\n"},
-      {{"--hpgl", "--max-vertices", "many", "plots"}, "--max-vertices takes a whole number of vertices\r\n"},
+      {{}, "--tree takes one or more folders"},
+      {{"-j", "4"}, "--tree takes one or more folders"},
+      {{"missing"}, "missing: No such file or directory"},
+      {{"file"}, "file: not a folder"},
+      {{"plots", "missing"}, "missing: No such file or directory"},
+      {{"-j", "0", "plots"}, "-j takes a number of jobs from 1 to 256"},
+      {{"-j257", "plots"}, "-j takes a number of jobs from 1 to 256"},
+      {{"-j", "x", "plots"}, "-j takes a number of jobs from 1 to 256"},
+      {{"plots", "-j"}, "-j takes a number of jobs from 1 to 256"},
+      {{"-q", "plots"}, "unrecognized option '-q'"},
+      {{"--hpgl", "--max-vertices", "many", "plots"}, "--max-vertices takes a whole number of vertices"},
   };
   for (const UsageCase& c : cases) {
     std::string line;
@@ -349,7 +369,9 @@ TEST(Tree, WrongArgumentsShowTheHelp) {
     ChildResult result = RunChild(TreeOptions(folder, c.Arguments));
     ASSERT_EQ(result.Failure, "");
     EXPECT_EQ(result.Status, 2);
-    EXPECT_EQ(result.Console, c.Problem + help.Console);
+    EXPECT_EQ(result.Console, "");
+    EXPECT_EQ(result.Errors,
+              "obxtodxf: " + c.Problem + "\nTry 'obxtodxf --help' for more information.\n");
   }
   EXPECT_FALSE(fs::exists(folder / "plots/road.dxf")) << "nothing converted";
 }
@@ -385,7 +407,7 @@ TEST(Tree, InterruptionLeavesOnlyCompleteDxfFiles) {
   EXPECT_GT(complete, 0);
   EXPECT_LT(complete, Plots) << "the interruption came after the end";
   EXPECT_EQ(result.Console, "interrupted: converted " + std::to_string(complete) + " of " +
-                                std::to_string(Plots) + " plot files; 0 failed\r\n");
+                                std::to_string(Plots) + " plot files; 0 failed\n");
 }
 
 }  // namespace

@@ -58,13 +58,19 @@ void Say(RunState& run, std::string_view text) {
 }
 
 // The message as the console shows it, and in Problem without the space
-// that one of them has in front.
-void SayAboutFile(RunState& run, std::string_view message, std::string_view type) {
+// that one of them has in front; the file as the system names it and why
+// the system refused it go with it (`code` 0 where it did not say).
+void SayAboutFile(RunState& run, std::string_view message, std::string_view type,
+                  std::string_view file, int code) {
   run.Problem.assign(message).append(run.BaseName).append(type);
   Append(run.Console, run.Problem);
   Say(run, LineEnd);
   run.Problem.erase(0, run.Problem.find_first_not_of(' '));
+  run.ProblemFile = file;
+  run.ProblemCode = code;
 }
+
+std::string DxfNameOf(const RunState& run) { return run.BaseName + ".dxf"; }
 
 void ReportUnknown(RunState& run) {
   ++run.UnknownCount;
@@ -104,7 +110,7 @@ int RunPasses(RunState& run, OutputFile* output) {
   Say(run, "Pass 1 ");
   RunPassOne(run);
   if (run.PlotFile.Failed) {
-    SayAboutFile(run, "Error reading ", ".OBX");
+    SayAboutFile(run, "Error reading ", ".OBX", run.PlotName, run.PlotFile.Error);
     return ExitFileFailure;
   }
   Say(run, LineEnd);
@@ -112,7 +118,7 @@ int RunPasses(RunState& run, OutputFile* output) {
   WriteExtentsLine(run.Console, run.DrawingExtents);
   Say(run, "Pass 2 ");
   if (!ReopenPlotFile(run)) {
-    SayAboutFile(run, " Error reopening ", ".OBX");
+    SayAboutFile(run, " Error reopening ", ".OBX", run.PlotName, LastFailure());
     return ExitFileFailure;
   }
   run.PenDown = false;
@@ -122,19 +128,19 @@ int RunPasses(RunState& run, OutputFile* output) {
   WriteDxfPrologue(run);
   RunPassTwo(run);
   if (run.PlotFile.Failed) {
-    SayAboutFile(run, "Error reading ", ".OBX");
+    SayAboutFile(run, "Error reading ", ".OBX", run.PlotName, run.PlotFile.Error);
     return ExitFileFailure;
   }
   WriteDxfEpilogue(run);
   ClosePlotFile(run);
   if (!CloseSink(run.DxfFile)) {
-    SayAboutFile(run, "Error writing ", ".DXF");
+    SayAboutFile(run, "Error writing ", ".DXF", DxfNameOf(run), run.DxfFile.Error);
     return ExitFileFailure;
   }
   WriteSummary(run);
   if (output && !ReplaceWithOutput(*output)) {
     Append(run.Console, LineEnd);
-    SayAboutFile(run, "Error writing ", ".DXF");
+    SayAboutFile(run, "Error writing ", ".DXF", DxfNameOf(run), LastFailure());
     return ExitFileFailure;
   }
   return ExitConverted;
@@ -199,6 +205,26 @@ void RunPassTwo(RunState& run) {
   }
 }
 
+void SayError(std::string_view what) {
+  std::string line = "obxtodxf: ";
+  line.append(what).append(SystemLineEnd);
+  WriteAll(2, line);
+}
+
+void SayTryHelp() {
+  WriteAll(2, std::string("Try 'obxtodxf --help' for more information.").append(SystemLineEnd));
+}
+
+int WrongCommandLine(std::string_view problem) {
+  SayError(problem);
+  SayTryHelp();
+  return ExitUsage;
+}
+
+std::string UnrecognizedOption(std::string_view option) {
+  return "unrecognized option '" + std::string(option) + "'";
+}
+
 void WriteUsage(TextSink& console) {
   Append(console, "Syntax:  OBXTODXF <file>\r\n\r\n");
   Append(console, "<file> is an Ombrix .OBX file produced using Ombrix AUTOCAD configuration\r\n");
@@ -234,7 +260,9 @@ void WriteHelp(TextSink& console) {
          "  --max-vertices N\r\n"
          "                a drawing that would write more than N vertices (each ARC,\r\n"
          "                CIRCLE and TEXT as one) stops, writing no DXF; by default\r\n"
-         "                2^20 and 64 for each byte of the plot file\r\n");
+         "                2^20 and 64 for each byte of the plot file\r\n"
+         "\r\n"
+         "The manual page (man obxtodxf) and the README tell the rest.\r\n");
   FlushSink(console);
 }
 
@@ -242,6 +270,7 @@ int ConversionRun(RunState& run, std::string_view baseName) {
   run.BaseName = baseName;
   run.PlotName = run.BaseName + ".obx";
   int plotFd = OpenPlotFile(run.PlotName);
+  const int openFailure = LastFailure();
   // A name that is a plot file itself, as Windows hands over a plot dropped
   // onto the program and a shell completes it: where NAME.obx is not there,
   // NAME ending in ".obx" in any case is read, and the DXF and the messages
@@ -254,14 +283,14 @@ int ConversionRun(RunState& run, std::string_view baseName) {
     }
   }
   if (plotFd < 0) {
-    SayAboutFile(run, "Error opening ", ".OBX");
+    SayAboutFile(run, "Error opening ", ".OBX", run.BaseName + ".obx", openFailure);
     return ExitFileFailure;
   }
   StartFileBytes(run.PlotFile, plotFd);
   OutputFile output;
-  int dxfFd = CreateOutputFile(output, run.BaseName + ".dxf", plotFd);
+  int dxfFd = CreateOutputFile(output, DxfNameOf(run), plotFd);
   if (dxfFd < 0) {
-    SayAboutFile(run, "Error creating ", ".DXF");
+    SayAboutFile(run, "Error creating ", ".DXF", DxfNameOf(run), LastFailure());
     ClosePlotFile(run);
     return ExitFileFailure;
   }

@@ -34,6 +34,17 @@ void WriteExtentsLine(TextSink& console, const Extents& box);
 // name (run.PlotName), or the same bytes in memory; false when it is gone.
 bool ReopenPlotFile(RunState& run);
 
+// Standard error, written at once: one line in the GNU form "obxtodxf:
+// WHAT", with the platform's line end; and the line that points a wrong
+// command line to --help.
+void SayError(std::string_view what);
+void SayTryHelp();
+// A wrong option or argument on the command line: `problem` and the line
+// that points to --help; returns the usage status.
+int WrongCommandLine(std::string_view problem);
+// "unrecognized option '--x'".
+std::string UnrecognizedOption(std::string_view option);
+
 // Writes the usage text to the console.
 void WriteUsage(TextSink& console);
 // Writes the usage text followed by the program's forms and options.

@@ -116,8 +116,19 @@ void RelativeDirection(HpglInterpreter& plot);
 void LabelOriginCommand(HpglInterpreter& plot);
 void ExtraSpace(HpglInterpreter& plot);
 void DefineTerminator(HpglInterpreter& plot);
+void TextPath(HpglInterpreter& plot);
+void StandardSetCommand(HpglInterpreter& plot);
+void AlternateSetCommand(HpglInterpreter& plot);
+void SelectStandard(HpglInterpreter& plot);
+void SelectAlternate(HpglInterpreter& plot);
+void CharacterSlant(HpglInterpreter& plot);
 void Label(HpglInterpreter& plot);
+void BufferLabel(HpglInterpreter& plot);
+void PrintBufferedLabel(HpglInterpreter& plot);
 void CharacterPlot(HpglInterpreter& plot);
+void SymbolModeCommand(HpglInterpreter& plot);
+// SM's symbol at the pen, centred on it; not in polygon mode.
+void DrawSymbol(HpglInterpreter& plot);
 
 }  // namespace obxtodxf::hpgl
 

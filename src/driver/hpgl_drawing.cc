@@ -164,12 +164,6 @@ std::int64_t VerticesWritten(const HpglCounts& counts) {
   return sum;
 }
 
-std::int64_t DefaultVertexLimit(std::uint64_t plotBytes) {
-  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t Base = std::int64_t(1) << 20;
-  return plotBytes > std::uint64_t(Most - Base) / 64 ? Most : Base + 64 * std::int64_t(plotBytes);
-}
-
 int DefaultPenColour(int pen) {
   // White, black, red, green, yellow, blue, magenta, cyan; black and white
   // are both the reader's contrast colour.
@@ -329,13 +323,7 @@ struct FillContext {
   Extents Cell{};
 };
 
-bool Going(HpglDrawing& drawing) {
-  std::int64_t limit = drawing.StopBySource ? DefaultVertexLimit(BytesTaken(*drawing.StopBySource))
-                                            : drawing.StopAt;
-  if (VerticesWritten(drawing.Counts) <= limit) return true;
-  drawing.Stopped = true;
-  return false;
-}
+bool Going(const HpglDrawing& drawing) { return VerticesWritten(drawing.Counts) <= drawing.StopAt; }
 
 void PutSolidPiece(FillContext& c, const Point (&corners)[4]) {
   HpglDrawing& drawing = *c.Drawing;

@@ -18,7 +18,6 @@
 #include "geometry/extents.h"
 #include "geometry/hpgl_fill.h"
 #include "geometry/hpgl_geometry.h"
-#include "io/byte_source.h"
 #include "io/text_sink.h"
 #include "state/run_state.h"
 
@@ -104,18 +103,11 @@ struct HpglDrawing {
   HpglStyle RunStyle;
   VertexHead RunHead;  // of RunStyle's vertices
   HpglCounts Counts;
-  // Pass 1: a fill stops making pieces once the drawing would write more
-  // than the limit on its size (StopAt, or the default limit for the bytes
-  // read so far when StopBySource is set), so that a fill of millions of
-  // pieces costs no more time than the limit's worth; Stopped then says so.
+  // A fill stops making pieces once the drawing would write more than this
+  // (the run's limit in pass 1, pass 1's count in pass 2), so that a fill
+  // of millions of pieces costs no more than the limit's worth.
   std::int64_t StopAt = INT64_MAX;
-  const ByteSource* StopBySource = nullptr;
-  bool Stopped = false;
 };
-
-// The limit on a drawing's size unless --max-vertices sets one: 2^20 and 64
-// for each byte of the plot file.
-std::int64_t DefaultVertexLimit(std::uint64_t plotBytes);
 
 void StartDrawing(HpglDrawing& drawing, bool writing, TextSink* out, double unitScale);
 

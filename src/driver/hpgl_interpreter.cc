@@ -107,6 +107,12 @@ void DefaultLabels(HpglInterpreter& plot) {
   DefaultLabelDirection(plot);
   plot.LabelOrigin = 1;
   plot.ExtraSpaces = plot.ExtraLines = 0;
+  plot.TextPath = 0;
+  plot.LineFeedReversed = false;
+  plot.Slant = 0;
+  plot.Symbol = 0;
+  plot.StandardSet = plot.AlternateSet = 0;
+  plot.AlternateSelected = false;
   plot.Reader.LabelTerminator = 3;
   plot.Reader.TerminatorPrinted = false;
 }
@@ -193,7 +199,7 @@ namespace {
 // PA, PR, PU and PD's coordinate pairs.
 void PlotPairs(HpglInterpreter& plot) {
   double x, y;
-  if (plot.PenDown && !plot.PolygonMode) {
+  if (plot.PenDown && !plot.PolygonMode && plot.Symbol == 0) {
     // A pen-down run: each stroke starts where the one before it ended, in
     // drawing units as well, so the pen's place is mapped once.
     const Affine& toDrawing = FrameToDrawing(plot);
@@ -245,6 +251,7 @@ void PlotPairs(HpglInterpreter& plot) {
   }
   while (NextHpglPair(plot.Reader, x, y)) {
     MovePen(plot, TargetOf(plot, plot.Relative, {x, y}), plot.PenDown);
+    if (plot.Symbol != 0) DrawSymbol(plot);
   }
 }
 
@@ -378,6 +385,7 @@ void PolylineEncoded(HpglInterpreter& plot) {
         haveX = false;
         plot.PenDown = !up;
         MovePen(plot, TargetOf(plot, !absolute, {x, value}), !up);
+        if (plot.Symbol != 0) DrawSymbol(plot);
         up = absolute = false;
         break;
       case PeItem::End:
@@ -473,7 +481,8 @@ constexpr std::uint16_t CarriageReturnMoves[] = {
     HpglMnemonic('R', 'T'), HpglMnemonic('B', 'Z'), HpglMnemonic('B', 'R'),
     HpglMnemonic('P', 'A'), HpglMnemonic('P', 'R'), HpglMnemonic('P', 'U'),
     HpglMnemonic('P', 'D'), HpglMnemonic('P', 'E')};
-constexpr std::uint16_t CarriageReturnSetters[] = {HpglMnemonic('L', 'O'), HpglMnemonic('R', 'O')};
+constexpr std::uint16_t CarriageReturnSetters[] = {HpglMnemonic('L', 'O'), HpglMnemonic('R', 'O'),
+                                                   HpglMnemonic('D', 'V')};
 
 void AdvancePageCommand(HpglInterpreter& plot) {
   double unused;
@@ -486,11 +495,6 @@ void AdvancePageCommand(HpglInterpreter& plot) {
 void Ignore(HpglInterpreter&) {}
 
 // SM's symbol: one character, whatever it is.
-void SymbolMode(HpglInterpreter& plot) {
-  NextRawParameterByte(plot.Reader);
-  ++plot.Unknown[plot.Reader.Mnemonic];
-}
-
 using Handler = void (*)(HpglInterpreter& plot);
 struct CommandEntry {
   std::uint16_t Mnemonic;
@@ -509,17 +513,21 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('A', 'H'), AdvancePageCommand},
     {HpglMnemonic('A', 'R'), ArcRelative},
     {HpglMnemonic('A', 'T'), ArcThreePointAbsolute},
+    {HpglMnemonic('B', 'L'), BufferLabel},
     {HpglMnemonic('B', 'P'), Ignore},
     {HpglMnemonic('B', 'R'), BezierRelative},
     {HpglMnemonic('B', 'Z'), BezierAbsolute},
+    {HpglMnemonic('C', 'A'), AlternateSetCommand},
     {HpglMnemonic('C', 'I'), Circle},
     {HpglMnemonic('C', 'O'), Ignore},
     {HpglMnemonic('C', 'P'), CharacterPlot},
     {HpglMnemonic('C', 'R'), ColourRange},
+    {HpglMnemonic('C', 'S'), StandardSetCommand},
     {HpglMnemonic('D', 'F'), Defaults},
     {HpglMnemonic('D', 'I'), AbsoluteDirection},
     {HpglMnemonic('D', 'R'), RelativeDirection},
     {HpglMnemonic('D', 'T'), DefineTerminator},
+    {HpglMnemonic('D', 'V'), TextPath},
     {HpglMnemonic('E', 'A'), EdgeRectangleAbsolute},
     {HpglMnemonic('E', 'P'), EdgePolygon},
     {HpglMnemonic('E', 'R'), EdgeRectangleRelative},
@@ -537,6 +545,7 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('L', 'T'), LineType},
     {HpglMnemonic('N', 'P'), Ignore},
     {HpglMnemonic('P', 'A'), PlotAbsolute},
+    {HpglMnemonic('P', 'B'), PrintBufferedLabel},
     {HpglMnemonic('P', 'C'), PenColour},
     {HpglMnemonic('P', 'D'), PenDown},
     {HpglMnemonic('P', 'E'), PolylineEncoded},
@@ -551,11 +560,14 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('R', 'O'), Rotate},
     {HpglMnemonic('R', 'R'), FillRectangleRelative},
     {HpglMnemonic('R', 'T'), ArcThreePointRelative},
+    {HpglMnemonic('S', 'A'), SelectAlternate},
     {HpglMnemonic('S', 'C'), Scale},
     {HpglMnemonic('S', 'I'), AbsoluteSize},
-    {HpglMnemonic('S', 'M'), SymbolMode},
+    {HpglMnemonic('S', 'L'), CharacterSlant},
+    {HpglMnemonic('S', 'M'), SymbolModeCommand},
     {HpglMnemonic('S', 'P'), SelectPen},
     {HpglMnemonic('S', 'R'), RelativeSize},
+    {HpglMnemonic('S', 'S'), SelectStandard},
     {HpglMnemonic('W', 'G'), FillWedge},
     {HpglMnemonic('W', 'U'), WidthUnits},
 };
@@ -594,6 +606,7 @@ void InitializePlotter(HpglInterpreter& plot) {
   plot.Pen = plot.LabelStart = {0, 0};
   plot.PenDown = false;
   plot.WidthRelative = false;
+  plot.BufferedLabel.clear();
   for (int pen = 0; pen <= MostPens; ++pen) {
     SetPenWidth(plot.Drawing, pen, -1);
     SetPenColour(plot.Drawing, pen, DefaultPenColour(pen));
@@ -619,6 +632,7 @@ void RunHpglCommands(HpglInterpreter& plot) {
     if (slot.Action) {
       Point before = plot.Pen;
       slot.Action(plot);
+      if (VerticesWritten(plot.Drawing.Counts) > plot.StopPastVertices) break;
       bool moved = before.X != plot.Pen.X || before.Y != plot.Pen.Y;
       if ((moved && slot.Return == hpgl::CarriageReturn::WhenMoved) ||
           slot.Return == hpgl::CarriageReturn::Always) {

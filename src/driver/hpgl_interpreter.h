@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,7 +95,20 @@ struct HpglInterpreter {
   double DirectionRun = 1, DirectionRise = 0;
   int LabelOrigin = 1;
   double ExtraSpaces = 0, ExtraLines = 0;
+  // DV: the text path (0 right, 1 down, 2 left, 3 up, in the direction of
+  // DI or DR) and whether a line feed goes the other way (+90 degrees).
+  int TextPath = 0;
+  bool LineFeedReversed = false;
+  double Slant = 0;  // SL: the tangent of the characters' slant
+  // CS's and CA's character sets, and whether SA (or a shift out in a
+  // label) selected the alternate one.
+  int StandardSet = 0, AlternateSet = 0;
+  bool AlternateSelected = false;
   Point LabelStart{};  // where a carriage return goes back to (frame units)
+  // BL's buffered label, which PB prints; at most MostBufferedLabel bytes.
+  std::string BufferedLabel;
+  // SM's symbol, drawn at each point of PA, PR, PU, PD and PE; 0 when none.
+  unsigned char Symbol = 0;
   // Polygon mode.
   bool PolygonMode = false;
   bool PartOpen = false;
@@ -114,6 +128,10 @@ struct HpglInterpreter {
   FillSetting Fill;
   std::array<FillPattern, MostFillPatterns> FillPatterns;  // RF's; no cells: solid
   std::uint64_t FillPatternsChanged = 0;                   // counts RF commands
+  // Pass 1 stops once the drawing is known to write more than this many
+  // vertices (VerticesWritten): it will be refused, and going on would only
+  // take time.
+  std::int64_t StopPastVertices = std::numeric_limits<std::int64_t>::max();
   // Unknown commands, by mnemonic.
   std::map<std::uint16_t, std::int64_t> Unknown;
 };

@@ -22,10 +22,14 @@ void Say(RunState& run, std::string_view text) {
   FlushSink(run.Console);
 }
 
-void SayProblem(RunState& run, std::string_view message, std::string_view name) {
+// The message, and with it the file as the system names it and why the
+// system refused it (`code` 0 where it did not say).
+void SayProblem(RunState& run, std::string_view message, std::string_view name, int code = 0) {
   run.Problem.assign(message).append(name);
   Say(run, run.Problem);
   Say(run, LineEnd);
+  run.ProblemFile = code != 0 ? name : "";
+  run.ProblemCode = code;
 }
 
 void CountLine(TextSink& console, std::string_view label, std::int64_t count) {
@@ -70,24 +74,32 @@ bool DrawsNothing(const HpglCounts& counts) {
          counts.Texts == 0 && counts.Solids == 0 && counts.HatchLines == 0;
 }
 
-// After pass 1, which counted what the drawing writes: false, saying so,
-// when that is over the limit, before anything is written.
-std::int64_t VertexLimit(const RunState& run, const HpglOptions& options) {
-  return options.MostVertices >= 0 ? options.MostVertices : DefaultVertexLimit(BytesTaken(run.PlotFile));
+// The limit on the vertices of a drawing of `plotBytes` bytes.
+std::int64_t VertexLimit(const HpglOptions& options, std::uint64_t plotBytes) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t Base = std::int64_t(1) << 20;
+  if (options.MostVertices >= 0) return options.MostVertices;
+  return plotBytes > std::uint64_t(Most - Base) / 64 ? Most : Base + 64 * std::int64_t(plotBytes);
+}
+
+// The plot's size before pass 1 reads it, for a limit known from the start;
+// 0 when it is not known.
+std::uint64_t SizeBeforeReading(const ByteSource& plot) {
+  return plot.Fd >= 0 ? FileSizeOf(plot.Fd) : plot.Memory.size();
 }
 
 // After pass 1, which counted what the drawing writes: false, saying so,
-// when that is over the limit, before anything is written. A pass 1 whose
-// fills stopped at the limit knows only that the drawing is larger.
-bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglDrawing& drawing) {
-  const std::int64_t limit = VertexLimit(run, options);
-  const std::int64_t vertices = VerticesWritten(drawing.Counts);
+// when that is over the limit, before anything is written. Pass 1 stopped
+// early (`stopped`) once its count passed the limit of the plot's size as
+// it was before the reading, which is then the limit.
+bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCounts& counts,
+                       std::int64_t stoppedPast) {
+  const std::int64_t vertices = VerticesWritten(counts);
+  const std::int64_t limit =
+      vertices > stoppedPast ? stoppedPast : VertexLimit(options, BytesTaken(run.PlotFile));
   if (vertices <= limit) return true;
-  std::string message = "Too large a drawing: " + run.PlotName + " would write " +
-                        (drawing.Stopped ? "more than " + std::to_string(limit)
-                                         : std::to_string(vertices)) +
-                        " vertices, over the limit of " + std::to_string(limit) +
-                        " (--max-vertices N raises it)";
+  std::string message = "Too large a drawing: " + run.PlotName + " would write more than " +
+                        std::to_string(limit) + " vertices (--max-vertices N raises it)";
   SayProblem(run, message, "");
   return false;
 }
@@ -101,25 +113,21 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   run.Problem.clear();
 
   Say(run, "Pass 1\r\n");
-  // Fills stop at the limit, the default one by the bytes read so far; one
-  // that stopped below the limit of the whole file is measured again with it.
-  auto measure = [&](std::int64_t stopAt) {
-    StartHpglReader(plot->Reader, run.PlotFile);
-    StartDrawing(plot->Drawing, false, nullptr, unitScale);
-    plot->Drawing.StopAt = stopAt;
-    plot->Drawing.StopBySource = stopAt < 0 ? &run.PlotFile : nullptr;
-    InitializePlotter(*plot);
-    RunHpglCommands(*plot);
-    return !run.PlotFile.Failed;
-  };
-  bool measured = measure(options.MostVertices);
-  if (measured && plot->Drawing.Stopped && options.MostVertices < 0 &&
-      VerticesWritten(plot->Drawing.Counts) <= VertexLimit(run, options)) {
-    std::int64_t limit = VertexLimit(run, options);
-    measured = ReopenPlotFile(run) && measure(limit);
+  StartHpglReader(plot->Reader, run.PlotFile);
+  StartDrawing(plot->Drawing, false, nullptr, unitScale);
+  InitializePlotter(*plot);
+  // A limit known before the reading (given, or of a size known) stops pass
+  // 1 as soon as the drawing passes it: a few bytes that redraw a full
+  // polygon buffer again and again take no longer than the limit's work.
+  const std::uint64_t sizeBefore = SizeBeforeReading(run.PlotFile);
+  if (options.MostVertices >= 0 || sizeBefore > 0) {
+    plot->StopPastVertices = VertexLimit(options, sizeBefore);
   }
-  if (!measured) {
-    SayProblem(run, "Error reading ", run.PlotName);
+  // A fill stops there too, in the middle of its pieces.
+  plot->Drawing.StopAt = plot->StopPastVertices;
+  RunHpglCommands(*plot);
+  if (run.PlotFile.Failed) {
+    SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
     return ExitFileFailure;
   }
   const double gap = PageGapMillimetres * 40 * unitScale;
@@ -128,7 +136,12 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
     SayProblem(run, "not converted: it draws nothing", "");
     return ExitFileFailure;
   }
-  if (!WithinVertexLimit(run, options, plot->Drawing)) return ExitFileFailure;
+  if (!WithinVertexLimit(run, options, plot->Drawing.Counts, plot->StopPastVertices)) {
+    return ExitFileFailure;
+  }
+  // Pass 2 writes what pass 1 counted, and no more: a plot file that changed
+  // between the passes so that it draws more is given up as it passes that.
+  const std::int64_t counted = VerticesWritten(plot->Drawing.Counts);
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
   std::vector<HpglLayer> layers;
@@ -140,7 +153,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
 
   Say(run, "Pass 2\r\n");
   if (!ReopenPlotFile(run)) {
-    SayProblem(run, "Error reopening ", run.PlotName);
+    SayProblem(run, "Error reopening ", run.PlotName, LastFailure());
     return ExitFileFailure;
   }
   HpglHead head{sheet, sheet, layers, plot->Drawing.LineTypes};
@@ -150,17 +163,18 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   plot->PolygonPointsDropped = 0;
   StartHpglReader(plot->Reader, run.PlotFile);
   InitializePlotter(*plot);
+  plot->StopPastVertices = plot->Drawing.StopAt = counted;
   RunHpglCommands(*plot);
   FinishDrawing(plot->Drawing);
-  if (run.PlotFile.Failed) {
-    SayProblem(run, "Error reading ", run.PlotName);
+  if (run.PlotFile.Failed || VerticesWritten(plot->Drawing.Counts) > counted) {
+    SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
     return ExitFileFailure;
   }
   WriteHpglEpilogue(run.DxfFile);
   if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
   run.PlotFile.Fd = -1;
   if (!CloseSink(run.DxfFile)) {
-    SayProblem(run, "Error writing ", dxfName);
+    SayProblem(run, "Error writing ", dxfName, run.DxfFile.Error);
     return ExitFileFailure;
   }
   run.UnknownCount = 0;
@@ -168,7 +182,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   // The summary first, the rename as the last act, as in the .obx mode.
   WriteSummary(run, *plot);
   if (output && !ReplaceWithOutput(*output)) {
-    SayProblem(run, "Error writing ", dxfName);
+    SayProblem(run, "Error writing ", dxfName, LastFailure());
     return ExitFileFailure;
   }
   return ExitConverted;
@@ -192,14 +206,14 @@ int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view
   run.BaseName = plotName;
   int plotFd = OpenPlotFile(run.PlotName);
   if (plotFd < 0) {
-    SayProblem(run, "Error opening ", plotName);
+    SayProblem(run, "Error opening ", plotName, LastFailure());
     return ExitFileFailure;
   }
   StartFileBytes(run.PlotFile, plotFd);
   OutputFile output;
   int dxfFd = CreateOutputFile(output, std::string(dxfName), plotFd);
   if (dxfFd < 0) {
-    SayProblem(run, "Error creating ", dxfName);
+    SayProblem(run, "Error creating ", dxfName, LastFailure());
     CloseFile(plotFd);
     run.PlotFile.Fd = -1;
     return ExitFileFailure;
@@ -285,18 +299,13 @@ int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) 
     } else if (IsMaxVerticesOption(argument)) {
       ReadMaxVerticesOption(arguments, k, options, problem);
     } else {
-      problem = "Unknown option " + std::string(argument);
+      problem = UnrecognizedOption(argument);
     }
   }
   if (problem.empty() && (names.empty() || names.size() > 2)) {
     problem = "--hpgl takes a plot file and, if wanted, the DXF file's name";
   }
-  if (!problem.empty()) {
-    Append(run.Console, problem);
-    Append(run.Console, "\r\n\r\n");
-    WriteHelp(run.Console);
-    return ExitUsage;
-  }
+  if (!problem.empty()) return WrongCommandLine(problem);
   std::string dxfName = names.size() == 2 ? std::string(names[1]) : DefaultDxfName(names[0]);
   return HpglConversionRun(run, names[0], dxfName, options);
 }

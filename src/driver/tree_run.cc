@@ -28,7 +28,7 @@ struct TreeOptions {
 };
 
 // Reads the arguments after "--tree"; false when they are wrong, with what is
-// wrong in `problem` (left empty for no folder at all: the help says it).
+// wrong in `problem`.
 bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions& options,
                        std::string& problem) {
   bool optionsEnded = false;
@@ -56,7 +56,7 @@ bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions&
       continue;
     }
     if (argument.substr(0, 2) != "-j") {
-      problem = "Unknown option " + std::string(argument);
+      problem = UnrecognizedOption(argument);
       return false;
     }
     std::string_view count = argument.substr(2);
@@ -72,10 +72,14 @@ bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions&
     }
     options.Jobs = jobs;
   }
-  if (options.Folders.empty()) return false;
+  if (options.Folders.empty()) {
+    problem = "--tree takes one or more folders";
+    return false;
+  }
   for (const std::string& folder : options.Folders) {
     if (!IsFolder(folder)) {
-      problem = "No folder " + folder;
+      problem = folder + ": " +
+                (NameExists(folder) ? "not a folder" : "No such file or directory");
       return false;
     }
   }
@@ -98,13 +102,15 @@ struct Walk {
   std::set<FolderIdentity> Entered;  // no folder twice, whichever way it is reached
   bool Hpgl = false;                 // the walk looks for HP-GL plot files
   std::int64_t OtherCase = 0;        // files named *.OBX in another case, left alone
+  std::int64_t HpglLeft = 0;         // HP-GL files a walk for .obx files leaves alone
 };
 
 // What the walk lists of a folder's files: the plot files it converts, and
 // the new files that runs killed before they could remove them left behind,
 // which it reports (and never deletes: another run may be writing one).
+// The .obx walk also counts the HP-GL files it leaves alone.
 bool WantedObx(std::string_view name) {
-  return HasPlotEnding(name) || IsUnfinishedOutputName(name);
+  return HasPlotEnding(name) || HasHpglEnding(name) || IsUnfinishedOutputName(name);
 }
 bool WantedHpgl(std::string_view name) {
   return HasHpglEnding(name) || IsUnfinishedOutputName(name);
@@ -165,6 +171,8 @@ void WalkFolder(Walk& walk, const std::string& top) {
       walk.Items.push_back({std::move(path), entry.Size, false, isNew ? "" : taken->second, false});
     } else if (IsPlotFileName(entry.Name)) {
       walk.Items.push_back({std::move(path), entry.Size, false, {}, false});
+    } else if (!HasPlotEnding(entry.Name)) {
+      ++walk.HpglLeft;
     } else {
       ++walk.OtherCase;
     }
@@ -177,6 +185,7 @@ struct FileResult {
   int Status = ExitConverted;
   std::int64_t UnknownCount = 0;
   std::string Problem;
+  std::string Reason;  // why the system refused its file, in words; "" where it did not say
 };
 
 // The work shared by the workers: the next plot file to take, and what is
@@ -215,7 +224,8 @@ void ConvertFiles(void* context) {
                               : ConversionRun(*run, path.substr(0, path.size() - 4));
     // A file given up at an interruption did not fail: it was not done.
     if (status != ExitConverted && NotedEndingSignal() != 0) break;
-    work.Results[place] = {true, status, run->UnknownCount, std::move(run->Problem)};
+    work.Results[place] = {true, status, run->UnknownCount, std::move(run->Problem),
+                           run->ProblemCode != 0 ? FailureText(run->ProblemCode) : ""};
     work.FilesDone.fetch_add(1);
   }
   work.Working.fetch_sub(1);
@@ -303,9 +313,11 @@ void RunWorkers(TextSink& console, TreeWork& work, int jobs, std::uint64_t total
   ClearProgress(console, shown);
 }
 
+// The report is read by scripts (and by GNU parallel's --tag), so its lines
+// end as the platform's text does.
 void Say(TextSink& console, const std::string& line) {
   Append(console, line);
-  Append(console, LineEnd);
+  Append(console, SystemLineEnd);
 }
 
 std::string Counted(std::int64_t count, std::string_view one, std::string_view many) {
@@ -333,7 +345,8 @@ bool Report(TextSink& console, const Walk& walk, const TreeWork& work, bool inte
       continue;
     } else if (result.Status != ExitConverted) {
       ++failed;
-      Say(console, item.Path + ": " + result.Problem);
+      Say(console, item.Path + ": " + result.Problem +
+                       (result.Reason.empty() ? "" : ": " + result.Reason));
     } else {
       ++converted;
       if (result.UnknownCount == 0) continue;
@@ -346,6 +359,11 @@ bool Report(TextSink& console, const Walk& walk, const TreeWork& work, bool inte
     Say(console, "left alone: " + Counted(walk.OtherCase, "file", "files") +
                      " named *.OBX (obxtodxf reads NAME.obx: rename " +
                      (walk.OtherCase == 1 ? "it" : "them") + " first)");
+  }
+  if (walk.HpglLeft != 0) {
+    Say(console, "left alone: " + Counted(walk.HpglLeft, "HP-GL file", "HP-GL files") +
+                     " (obxtodxf --tree --hpgl converts " + (walk.HpglLeft == 1 ? "it" : "them") +
+                     ")");
   }
   std::string summary = interrupted ? "interrupted: converted " : "converted ";
   std::int64_t plotFiles = std::int64_t(work.Plots.size());
@@ -367,11 +385,7 @@ bool Report(TextSink& console, const Walk& walk, const TreeWork& work, bool inte
 int TreeRun(TextSink& console, std::span<const std::string_view> arguments) {
   TreeOptions options;
   std::string problem;
-  if (!ReadTreeArguments(arguments, options, problem)) {
-    if (!problem.empty()) Say(console, problem);
-    WriteHelp(console);
-    return ExitUsage;
-  }
+  if (!ReadTreeArguments(arguments, options, problem)) return WrongCommandLine(problem);
   // From here an interruption stops the work in order, so that the summary
   // can say how far it got.
   DeferEndingSignals();

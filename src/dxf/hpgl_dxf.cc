@@ -163,6 +163,7 @@ void WriteHpglPrologue(TextSink& out, const HpglHead& head) {
   const Extents& limits = head.Limits;
   Append(out, "  0\r\nSECTION\r\n  2\r\nHEADER\r\n");
   Append(out, "  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n");
+  Append(out, "  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n");
   AppendCorner(out, "$EXTMAX", box.MaxX, box.MaxY);
   AppendCorner(out, "$EXTMIN", box.MinX, box.MinY);
   AppendCorner(out, "$LIMMAX", limits.MaxX, limits.MaxY);
@@ -320,6 +321,7 @@ void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to) {
 void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
   assert(text.Horizontal >= 0 && text.Horizontal <= 2);
   assert(text.Vertical >= 0 && text.Vertical <= 3);
+  assert(text.Generation >= 0 && text.Generation <= 6);
   AppendEntityHead(out, "TEXT", style, false);
   constexpr std::size_t HeadRoom = RoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n  1\r\n"));
   char* start = Reserve(out, HeadRoom);
@@ -333,15 +335,23 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
   assert(std::size_t(at - start) <= HeadRoom);
   Commit(out, at);
   AppendLabel(out, text.Bytes);
-  constexpr std::size_t TailRoom = RoomFor(
-      4, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") +
-             2 * MaxIntText);
+  constexpr std::size_t TailRoom =
+      RoomFor(5, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 51\r\n\r\n 71\r\n\r\n") +
+                     LengthOf(" 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") + 3 * MaxIntText);
   start = Reserve(out, TailRoom);
   at = PutLiteral(start, "\r\n 50\r\n");
   at = PutHpglReal(at, text.RotationDegrees);
   at = PutLiteral(at, "\r\n 41\r\n");
   at = PutHpglReal(at, text.WidthFactor);
   at = PutLiteral(at, "\r\n");
+  if (text.ObliqueDegrees != 0) {
+    at = PutLiteral(at, " 51\r\n");
+    at = PutLiteral(PutHpglReal(at, text.ObliqueDegrees), "\r\n");
+  }
+  if (text.Generation != 0) {
+    at = PutLiteral(at, " 71\r\n");
+    at = PutLiteral(PutInt(at, text.Generation), "\r\n");
+  }
   if (text.Horizontal != 0 || text.Vertical != 0) {
     at = PutLiteral(at, " 72\r\n");
     at = PutLiteral(PutInt(at, text.Horizontal), "\r\n 11\r\n");

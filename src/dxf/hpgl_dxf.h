@@ -4,7 +4,8 @@
 // The DXF of the HP-GL mode: the same R12 family as the .obx frame (CR LF
 // line ends, group codes right-aligned in 3 columns), with a layer for each
 // pen used, a line type for each dash pattern used, and the entities
-// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE and TEXT. Every real goes
+// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE and TEXT, its header naming
+// code page 1252 for the texts' characters. Every real goes
 // through FormatReal as the .obx mode's entities have them: 4 decimals,
 // padded to 9 columns.
 
@@ -108,7 +109,8 @@ void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to);
 // factor, rotation and alignment: Horizontal 0 left, 1 centre, 2 right;
 // Vertical 0 baseline, 1 bottom, 2 middle, 3 top. Any alignment but (0, 0)
 // places the text by AlignAt (group 11/21) and writes At as well. A TEXT
-// takes no line type from its style.
+// takes no line type from its style. An oblique angle of 0 and generation
+// flags of 0 are not written.
 struct HpglText {
   std::string_view Bytes;
   Point At;
@@ -116,6 +118,8 @@ struct HpglText {
   double Height = 1;
   double WidthFactor = 1;
   double RotationDegrees = 0;
+  double ObliqueDegrees = 0;  // the characters' slant; written when not 0
+  int Generation = 0;         // 2 backward, 4 upside down; written when not 0
   int Horizontal = 0;
   int Vertical = 0;
 };

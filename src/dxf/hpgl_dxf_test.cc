@@ -40,7 +40,8 @@ TEST(HpglPrologue, TablesForTwoLayersAndOneLineType) {
   head.LineTypes = types;
   const std::string expected =
       Joined({"  0", "SECTION",    "  2", "HEADER",     "  9", "$ACADVER",
-              "  1", "AC1009",     "  9", "$EXTMAX",    " 10", "1016.0000",
+              "  1", "AC1009",     "  9", "$DWGCODEPAGE", "  3", "ANSI_1252",
+              "  9", "$EXTMAX",    " 10", "1016.0000",
               " 20", " 508.5000", "  9", "$EXTMIN",    " 10", "   0.0000",
               " 20", "   0.0000",   "  9", "$LIMMAX",    " 10", "1026.1250",
               " 20", " 513.0000", "  9", "$LIMMIN",    " 10", " -10.2500",
@@ -73,14 +74,14 @@ TEST(HpglPrologue, TablesForTwoLayersAndOneLineType) {
 TEST(HpglPrologue, NoLayersAndNoLineTypes) {
   std::vector<std::string> lines =
       DxfLines(Written([](TextSink& out) { WriteHpglPrologue(out, HpglHead{}); }));
-  const std::vector<std::string> tables(lines.begin() + 38, lines.begin() + 66);
+  const std::vector<std::string> tables(lines.begin() + 42, lines.begin() + 70);
   const std::vector<std::string> expected = {
       "  0", "TABLE",  "  2", "LTYPE",      " 70", "1",     "  0", "LTYPE", "  2", "CONTINUOUS",
       " 70", "0",      "  3", "Solid line", " 72", "65",    " 73", "0",     " 40", "0.0",
       "  0", "ENDTAB", "  0", "TABLE",      "  2", "LAYER", " 70", "0"};
   EXPECT_EQ(tables, expected);
-  EXPECT_EQ(lines[66], "  0");
-  EXPECT_EQ(lines[67], "ENDTAB");
+  EXPECT_EQ(lines[70], "  0");
+  EXPECT_EQ(lines[71], "ENDTAB");
   EXPECT_EQ(lines.back(), "ENTITIES");
 }
 
@@ -246,7 +247,7 @@ TEST(HpglLayers, NameOfAnyPen) {
     head.Layers = layers;
     std::vector<std::string> table =
         DxfLines(Written([&](TextSink& out) { WriteHpglPrologue(out, head); }));
-    EXPECT_EQ(table[69], c.Layer) << c.Pen;
+    EXPECT_EQ(table[73], c.Layer) << c.Pen;
     std::vector<std::string> records = DxfLines(Written([&](TextSink& out) {
       BeginPolyline(out, style, false);
       PutVertex(out, style, {1, 2}, 0);

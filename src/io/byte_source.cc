@@ -9,6 +9,7 @@ namespace obxtodxf {
 void StartFileBytes(ByteSource& source, int fd) {
   source.Fd = fd;
   source.Failed = source.Drained = false;
+  source.Error = 0;
   source.Filled = 0;
   source.Next = source.End = source.Buffer.data();
 }
@@ -16,6 +17,7 @@ void StartFileBytes(ByteSource& source, int fd) {
 void StartMemoryBytes(ByteSource& source, std::string_view bytes) {
   source.Fd = -1;
   source.Failed = source.Drained = false;
+  source.Error = 0;
   source.Memory = bytes;
   source.Filled = bytes.size();
   source.Next = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -26,7 +28,10 @@ bool RefillBytes(ByteSource& source) {
   if (source.BeforeRead) source.BeforeRead(source.BeforeReadContext);
   if (source.Fd < 0 || source.Failed || source.Drained) return false;
   long got = ReadSome(source.Fd, source.Buffer.data(), source.Buffer.size());
-  if (got < 0) source.Failed = true;
+  if (got < 0) {
+    source.Failed = true;
+    source.Error = LastFailure();
+  }
   if (got <= 0) {
     source.Drained = true;
     return false;

@@ -17,6 +17,7 @@ struct ByteSource {
   const unsigned char* End = nullptr;
   int Fd = -1;
   bool Failed = false;   // sticky: after a failed read the data end
+  int Error = 0;         // why the read failed (LastFailure); 0 for a reading given up
   bool Drained = false;  // the file's end was met in this reading
   std::uint64_t Received = 0;  // bytes read from the file and not yet taken
   std::uint64_t Filled = 0;    // bytes brought into the buffer (or given) in this reading

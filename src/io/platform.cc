@@ -81,7 +81,24 @@ bool NoteSignal(int signal) {
 
 constexpr std::size_t ThreadStackBytes = std::size_t(1) << 20;
 
+thread_local int Failure = 0;
+
+// Keeps why a call failed, for LastFailure; returns `failed` for the caller.
+template <typename T>
+T Failed(int code, T failed) {
+  Failure = code;
+  return failed;
+}
+
+std::string OwnFailureText(int code) {
+  if (code == NotARegularFile) return "not a regular file";
+  if (code == OutputIsThePlot) return "the plot file itself, under another name";
+  return "";
+}
+
 }  // namespace
+
+int LastFailure() { return Failure; }
 
 bool IsUnfinishedOutputName(std::string_view name) {
   if (name.size() != NewNameHead.size() + NewNameLetters + NewNameTail.size() ||
@@ -209,14 +226,14 @@ int OpenPlotFile(const std::string& name) {
   HANDLE file = CreateFileW(SystemName(name).c_str(), GENERIC_READ, ShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (file == INVALID_HANDLE_VALUE) return Failed(int(GetLastError()), -1);
   BY_HANDLE_FILE_INFORMATION info;
   // A device (CON, NUL, a COM port) is not a disk file; a directory does not
   // open without backup semantics, and the attribute test makes sure of it.
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     CloseHandle(file);
-    return -1;
+    return Failed(NotARegularFile, -1);
   }
   return AdoptHandle(file, _O_RDONLY);
 }
@@ -229,13 +246,13 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
   HANDLE existing = CreateFileW(SystemName(name).c_str(), GENERIC_WRITE, ShareAll, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return -1;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return Failed(int(GetLastError()), -1);
   } else if (GetFileType(existing) != FILE_TYPE_DISK) {
     return AdoptHandle(existing, _O_WRONLY);
   } else {
     bool plot = SameFile(existing, HandleOf(plotFd));
     CloseHandle(existing);
-    if (plot) return -1;
+    if (plot) return Failed(OutputIsThePlot, -1);
   }
   const std::string folder = FolderOf(name, "/\\:");
   for (int attempt = 0; attempt < NewNameTries; ++attempt) {
@@ -251,6 +268,7 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
     }
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
+  Failure = int(GetLastError());
   file.NewName.clear();
   file.NewLeaf.clear();
   return -1;
@@ -262,7 +280,10 @@ bool ReplaceWithOutput(OutputFile& file) {
   const std::wstring newName = SystemName(file.NewName);
   bool replaced =
       MoveFileExW(newName.c_str(), SystemName(file.Name).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  if (!replaced) DeleteFileW(newName.c_str());
+  if (!replaced) {
+    Failure = int(GetLastError());
+    DeleteFileW(newName.c_str());
+  }
   DropPending(&file);
   file.NewName.clear();
   file.NewLeaf.clear();
@@ -405,19 +426,40 @@ void JoinThreads(Threads& threads) {
 }
 
 long ReadSome(int fd, unsigned char* into, std::size_t size) {
-  return _read(fd, into, unsigned(size < INT_MAX ? size : INT_MAX));
+  long got = _read(fd, into, unsigned(size < INT_MAX ? size : INT_MAX));
+  return got < 0 ? Failed(int(GetLastError()), -1L) : got;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     int put = _write(fd, bytes.data(), unsigned(bytes.size() < INT_MAX ? bytes.size() : INT_MAX));
-    if (put <= 0) return false;
+    if (put <= 0) return Failed(int(GetLastError()), false);
     bytes.remove_prefix(std::size_t(put));
   }
   return true;
 }
 
-bool CloseFile(int fd) { return _close(fd) == 0; }
+bool CloseFile(int fd) { return _close(fd) == 0 || Failed(int(GetLastError()), false); }
+
+std::string FailureText(int code) {
+  if (code <= 0) return OwnFailureText(code);
+  char text[512];
+  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                              DWORD(code), 0, text, sizeof text, nullptr);
+  std::string said(text, size);
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' ||
+                           said.back() == '.')) {
+    said.pop_back();
+  }
+  return said.empty() ? "error " + std::to_string(code) : said;
+}
+
+const std::string_view SystemLineEnd = "\r\n";
+
+std::uint64_t FileSizeOf(int fd) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(HandleOf(fd), &size) && size.QuadPart > 0 ? std::uint64_t(size.QuadPart) : 0;
+}
 
 void PrepareProcess(int interruptStatus, int failureStatus) {
   InterruptStatus = interruptStatus;
@@ -433,6 +475,7 @@ void PrepareProcess(int interruptStatus, int failureStatus) {
     }
   }
   _setmode(1, _O_BINARY);  // no carriage return before every line feed
+  _setmode(2, _O_BINARY);
   std::set_new_handler(EndOnAllocationFailure);
   SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
 }
@@ -609,11 +652,12 @@ void CloseFolder(OutputFile& file) {
 
 int OpenPlotFile(const std::string& name) {
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) return Failed(errno, -1);
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int why = S_ISDIR(info.st_mode) ? EISDIR : NotARegularFile;
     close(fd);
-    return -1;
+    return Failed(why, -1);
   }
   ClearNonBlocking(fd);
   return fd;
@@ -628,7 +672,7 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
   // wait for ever.
   struct stat existing = {};
   int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) return -1;
+  if (fd < 0 && errno != ENOENT) return Failed(errno, -1);
   const bool replacing = fd >= 0;
   if (replacing) {
     struct stat plot;
@@ -638,20 +682,22 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
       return fd;
     }
     close(fd);
-    if (!ok) return -1;
+    if (!ok) return Failed(OutputIsThePlot, -1);
   }
   // The new file goes beside the end of any links; that end must be the file
   // just opened, or a name that held nothing.
   file.Name = EndOfLinks(name);
-  if (file.Name.empty()) return -1;
+  if (file.Name.empty()) return Failed(ELOOP, -1);
   file.Leaf = LeafOf(file.Name);
   file.Folder = OpenFolderOf(file.Name);
   struct stat target;
   if (file.Folder < 0 ||
       (replacing && (fstatat(file.Folder, file.Leaf.c_str(), &target, 0) != 0 ||
                      !SameFile(target, existing)))) {
+    // A link whose end changed since it was opened: another file is there.
+    const int why = file.Folder < 0 ? errno : EEXIST;
     CloseFolder(file);
-    return -1;
+    return Failed(why, -1);
   }
   // Owner only until the owner, group and bits are the earlier file's, and
   // never a bit more than those: a file that another user could open now
@@ -666,24 +712,29 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
       file.NewName = FolderOf(file.Name, "/") + file.NewLeaf;
       AddPending(&file);
       if (replacing && !TakeOverAttributes(made, existing)) {
+        const int why = errno;
         close(made);
         DiscardOutput(file);
-        return -1;
+        return Failed(why, -1);
       }
       return made;
     }
     if (errno != EEXIST) break;
   }
+  const int why = errno;
   file.NewLeaf.clear();
   CloseFolder(file);
-  return -1;
+  return Failed(why, -1);
 }
 
 bool ReplaceWithOutput(OutputFile& file) {
   if (file.NewName.empty()) return true;
   SignalsHeld held;
   bool replaced = renameat(file.Folder, file.NewLeaf.c_str(), file.Folder, file.Leaf.c_str()) == 0;
-  if (!replaced) unlinkat(file.Folder, file.NewLeaf.c_str(), 0);
+  if (!replaced) {
+    Failure = errno;
+    unlinkat(file.Folder, file.NewLeaf.c_str(), 0);
+  }
   DropPending(&file);
   CloseFolder(file);
   file.NewName.clear();
@@ -828,7 +879,8 @@ void JoinThreads(Threads& threads) {
 long ReadSome(int fd, unsigned char* into, std::size_t size) {
   for (;;) {
     ssize_t got = read(fd, into, size);
-    if (got >= 0 || errno != EINTR) return long(got);
+    if (got >= 0) return long(got);
+    if (errno != EINTR) return Failed(errno, -1L);
   }
 }
 
@@ -836,13 +888,27 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) return Failed(put < 0 ? errno : EIO, false);
     bytes.remove_prefix(std::size_t(put));
   }
   return true;
 }
 
-bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR; }
+bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR || Failed(errno, false); }
+
+std::string FailureText(int code) {
+  if (code < 0) return OwnFailureText(code);
+  return code == 0 ? "" : std::strerror(code);
+}
+
+const std::string_view SystemLineEnd = "\n";
+
+std::uint64_t FileSizeOf(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+             ? std::uint64_t(info.st_size)
+             : 0;
+}
 
 void PrepareProcess(int interruptStatus, int failureStatus) {
   InterruptStatus = interruptStatus;

@@ -11,6 +11,21 @@
 
 namespace obxtodxf {
 
+// Why the last of the calls below that failed in this thread failed: the
+// system's code (errno, or on Windows its error), or one of the program's
+// own below; 0 when none failed.
+int LastFailure();
+// What was opened is not a regular file (a FIFO, a device).
+inline constexpr int NotARegularFile = -2;
+// The output is the plot file under another name.
+inline constexpr int OutputIsThePlot = -3;
+// The code in words, as the system says it: "No such file or directory".
+std::string FailureText(int code);
+
+// The line end of the platform's own text (standard error, a report that
+// scripts read): LF, and CR LF on Windows.
+extern const std::string_view SystemLineEnd;
+
 // Opens an existing regular file for reading only; -1 when it cannot be
 // opened or is not a regular file (a directory, a FIFO, a device).
 int OpenPlotFile(const std::string& name);
@@ -54,6 +69,10 @@ void DiscardOutput(OutputFile& file);
 // True for the name of a new output file (".obxtodxf-XXXXXXXXXXXX.tmp"), which
 // a run that was killed before it could remove it leaves behind.
 bool IsUnfinishedOutputName(std::string_view name);
+
+// The size of an open file in bytes, as it stands now; 0 when that is not
+// known.
+std::uint64_t FileSizeOf(int fd);
 
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure.
 long ReadSome(int fd, unsigned char* into, std::size_t size);

@@ -31,11 +31,18 @@ EM_JS(int, WebRead, (int fd, unsigned char* into, std::size_t size),
 EM_JS(int, WebWrite, (int fd, const char* bytes, std::size_t size),
       { return Module.obxWrite(fd, bytes, size) ? 1 : 0; });
 EM_JS(int, WebClose, (int fd), { return Module.obxClose(fd) ? 1 : 0; });
+// The plot file's size in bytes, as a double (it may pass 2^32).
+EM_JS(double, WebPlotSize, (int fd), { return Module.obxPlotSize(fd); });
 // The DXF of that name is complete (keep) or given up (drop).
 EM_JS(int, WebKeepOutput, (const char* name), { return Module.obxKeepOutput(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(void, WebDropOutput, (const char* name), { Module.obxDropOutput(UTF8ToString(name)); });
 
 }  // namespace
+
+// The worker's hooks say nothing of why a call failed.
+int LastFailure() { return 0; }
+std::string FailureText(int) { return ""; }
+const std::string_view SystemLineEnd = "\n";
 
 int OpenPlotFile(const std::string& name) { return WebOpenPlot(name.c_str()); }
 
@@ -69,6 +76,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool CloseFile(int fd) { return WebClose(fd) != 0; }
+
+std::uint64_t FileSizeOf(int fd) {
+  const double size = WebPlotSize(fd);
+  return size > 0 ? std::uint64_t(size) : 0;
+}
 
 // The WebAssembly heap has a fixed size; an allocation beyond it aborts the
 // worker, which the page reports as a failed conversion.

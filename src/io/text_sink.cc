@@ -14,6 +14,7 @@ void FlushSink(TextSink& out) {
     out.Memory.append(pending);
   } else if (!WriteAll(out.Fd, pending)) {
     out.Failed = true;
+    out.Error = LastFailure();
   }
 }
 
@@ -39,7 +40,10 @@ void AppendSpaces(TextSink& out, int count) {
 bool CloseSink(TextSink& out) {
   FlushSink(out);
   if (out.Fd >= 0) {
-    if (!CloseFile(out.Fd)) out.Failed = true;
+    if (!CloseFile(out.Fd) && !out.Failed) {
+      out.Failed = true;
+      out.Error = LastFailure();
+    }
     out.Fd = -1;
   }
   return !out.Failed;

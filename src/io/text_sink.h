@@ -21,6 +21,7 @@ struct TextSink {
   static constexpr std::size_t Capacity = std::size_t(1) << 18;
   int Fd = -1;
   bool Failed = false;
+  int Error = 0;  // why it failed (LastFailure), when the system said
   std::size_t Used = 0;
   std::string Memory;  // what a sink in memory has received
   std::array<char, Capacity> Buffer;

@@ -48,6 +48,10 @@ struct RunState {
   std::int64_t TextCount = 0;
   std::int64_t UnknownCount = 0;  // the commands pass 2 reported as unknown
   std::string Problem;            // the message a failed run ended with
+  // The file it was about, as the system names it, and why the system
+  // refused it (LastFailure); "" and 0 where the message says it all.
+  std::string ProblemFile;
+  int ProblemCode = 0;
   // Where a run among many adds the plot bytes it has read (both passes),
   // for a progress line on another thread.
   std::atomic<std::uint64_t>* BytesRead = nullptr;

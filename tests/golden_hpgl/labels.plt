@@ -6,14 +6,15 @@ CR LF, C, BS, D: 'AB' at (50,25); the CR goes back to the label's start
 (2000,1000), the LF 800 down: 'C' at (50,5); BS goes back one cell, so 'D'
 is at (50,5) too. DI0,1 writes upwards: 'F' at (100,25), rotation 90.
 DR1,1 is the direction 118.8 across, 84 up: rotation atan(84/118.8) =
-35.2630. DI; back to 0. ES1: each character 2 cells (600 units) apart: 'GH'
-at (150,25), then 'I' 1200 units on, at (180,25); the pen ends at (7800,1000).
+35.2630. DI; back to 0. ES1: each character 2 cells (600 units) apart, so
+each is a TEXT of its own, as wide as one character: 'G' at (150,25), 'H'
+at (165,25), then 'I' at (180,25); the pen ends at (7800,1000).
 ES; then CP2,1 moves 2 cells right and a line up: 'J' at (210,45).
 DT#,1: # ends the label and is not drawn: 'L' at (25,150). DT*,0: * ends
 and is drawn: 'M*' at (25,175). DT; makes ETX the terminator again: 'N' at
 (25,200) in SR2,3 size: 2% of 11880 = 237.6 units wide, 3% of 8400 = 252
 high: height 6.3, width factor 1.41429.
-Result: 12 TEXTs on PEN1.";
+Result: 13 TEXTs on PEN1.";
 IN;PA1000,1000;LBASI0.5,1;PA2000,1000;LBAB
 CD
 PA4000,1000;DI0,1;LBFPA5000,1000;DR1,1;LBRDI;

@@ -73,8 +73,9 @@ class Lister : public DL_CreationAdapter {
   }
   void addText(const DL_TextData& d) override {
     Start();
-    std::printf("TEXT %s %.17g %.17g %.17g %.17g %.17g %s\n", attributes.getLayer().c_str(), d.ipx,
-                d.ipy, d.height, d.angle * 180 / M_PI, d.xScaleFactor, Hex(d.text).c_str());
+    std::printf("TEXT %s %.17g %.17g %.17g %.17g %.17g %d %s\n", attributes.getLayer().c_str(),
+                d.ipx, d.ipy, d.height, d.angle * 180 / M_PI, d.xScaleFactor, d.textGenerationFlags,
+                Hex(d.text).c_str());
   }
   void addPoint(const DL_PointData&) override { Other("POINT"); }
   void addLine(const DL_LineData& d) override {

@@ -16,6 +16,7 @@ import logging
 import sys
 
 import ezdxf
+from ezdxf.lldxf.encoding import decode_dxf_unicode
 
 
 class Warnings(logging.Handler):
@@ -79,8 +80,12 @@ def main():
             print("LINE", style, values((dxf.start.x, dxf.start.y, dxf.end.x, dxf.end.y)))
         elif kind == "TEXT":
             text = dxf.text.encode("utf-8", "surrogatepass").hex() or "-"
+            # The characters, with ezdxf's own reading of \U+XXXX, which
+            # its loading leaves as written in a release 12 file.
+            characters = decode_dxf_unicode(dxf.text).encode("utf-8", "surrogatepass").hex() or "-"
             print("TEXT", dxf.layer, values((dxf.insert.x, dxf.insert.y, dxf.height, dxf.rotation,
-                                             dxf.width)), text)
+                                             dxf.width, dxf.oblique, dxf.text_generation_flag)),
+                  text, characters)
         else:
             print("OTHER", kind)
     auditor = doc.audit()

@@ -43,6 +43,19 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"  # Debian's, with Debian's ezdxf
 
+# The characters a plotter prints for each TEXT of a golden case, in order,
+# where the case is about them: every character a reader that decodes the
+# DXF's code page and \U+XXXX forms must give back.
+PRINTED = {
+    "label_character_sets.dxf": ["5\u00b0C \u2014 \u25a0\u20a4", "\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00a7",
+                                 "\u00b0\u00c3", "\u00c4", "\u00b0\u00e9", "\u00a3", "[ "],
+}
+
+# Of a TEXT's insertion point, height, rotation, width factor, oblique angle
+# and generation flags, those each listing gives (dxflib reads no oblique
+# angle).
+TEXT_FIELDS = {"ezdxf": [0, 1, 2, 3, 4, 5, 6], "dxflib": [0, 1, 2, 3, 4, 6]}
+
 # The layers a reader makes by itself, which the file need not hold.
 READER_LAYERS = {"ezdxf": {"0", "Defpoints"}, "dxflib": set(), "gdal": set()}
 
@@ -51,6 +64,11 @@ ezdxf   adds the layers 0 and Defpoints to a document that lacks them
 gdal    traces a bulged edge, an ARC and a CIRCLE as points on the curve; an
         ARC clockwise from its end angle to its start angle
 dxflib  hands over a polyline's width and a text's alignment point not at all
+ezdxf   decodes a text by the code page $DWGCODEPAGE names, leaving \\U+XXXX as
+        written, which its decode_dxf_unicode reads
+gdal    reads a text as ISO 8859-1 whatever $DWGCODEPAGE says (1252's 80 to
+        9F become control characters), \\U+XXXX as written
+dxflib  hands over a text's bytes as written
 """
 
 
@@ -59,6 +77,7 @@ class Entity:
         self.kind, self.layer, self.linetype = kind, None, "-"
         self.closed, self.vertices = False, []  # POLYLINE: [x, y, bulge] each
         self.numbers, self.text = [], b""
+        self.characters = None  # a TEXT's characters as the reader decodes them
 
     def describe(self):
         return "%s on %s" % (self.kind, self.layer)
@@ -118,6 +137,7 @@ def read_file(path):
                 entity.numbers = [real(c) for c in ("10", "20", "11", "21")]
             else:
                 entity.numbers = [real(c) for c in ("10", "20", "40", "50", "41")]
+                entity.numbers += [float(one("51", b"0")), float(one("71", b"0"))]
                 entity.text = one("1")
             drawing.entities.append(entity)
         elif record == "VERTEX":
@@ -177,7 +197,7 @@ def file_problems(drawing, counts):
 
 # ---- Listings of ezdxf and dxflib --------------------------------------
 
-def parse_listing(text):
+def parse_listing(text, reader):
     listed = Drawing()
     for line in text.splitlines():
         words = line.split(" ")
@@ -198,8 +218,12 @@ def parse_listing(text):
         elif words[0] == "TEXT":
             entity = Entity("TEXT")
             entity.layer = words[1]
-            entity.numbers = [float(w) for w in words[2:7]]
-            entity.text = b"" if words[7] == "-" else bytes.fromhex(words[7])
+            fields = len(TEXT_FIELDS[reader])
+            entity.numbers = [float(w) for w in words[2:2 + fields]]
+            rest = words[2 + fields:]
+            entity.text = b"" if rest[0] == "-" else bytes.fromhex(rest[0])
+            if len(rest) > 1:
+                entity.characters = "" if rest[1] == "-" else bytes.fromhex(rest[1]).decode("utf-8")
             listed.entities.append(entity)
         elif words[0] == "OTHER":
             listed.entities.append(Entity(words[1]))
@@ -229,6 +253,10 @@ def compare_entity(entity, got, reader):
         for k, (read, written) in enumerate(zip(got.vertices, entity.vertices)):
             if not all_near(read, written):
                 return "vertex %d read as %r, written %r" % (k + 1, read, written)
+    elif entity.kind == "TEXT":
+        written = [entity.numbers[k] for k in TEXT_FIELDS[reader]]
+        if not all_near(got.numbers, written):
+            return "read as %r, written %r" % (got.numbers, written)
     elif not all_near(got.numbers, entity.numbers):
         return "read as %r, written %r" % (got.numbers, entity.numbers)
     if entity.kind == "TEXT":
@@ -253,7 +281,7 @@ def compare_tables(drawing, listed, reader):
 def run_lister(command, args):
     run = subprocess.run(command, capture_output=True, timeout=args.timeout)
     notes = run.stdout.decode("utf-8", "replace").splitlines()[-1:] + run.stderr.decode("utf-8", "replace").splitlines()
-    return run.returncode, parse_listing(run.stdout.decode("utf-8", "surrogateescape")), notes
+    return run.returncode, parse_listing(run.stdout.decode("utf-8", "surrogateescape"), args.reader), notes
 
 
 def check_listing(reader, case, drawing, args):
@@ -264,6 +292,10 @@ def check_listing(reader, case, drawing, args):
     if len(listed.entities) != len(drawing.entities):
         problems.append("read %d entities, the file holds %d" % (len(listed.entities), len(drawing.entities)))
     problems += compare_tables(drawing, listed, reader)
+    if reader == "ezdxf" and case.name in PRINTED:
+        read = [got.characters for got in listed.entities if got.kind == "TEXT"]
+        if read != PRINTED[case.name]:
+            problems.append("characters read as %r, printed %r" % (read, PRINTED[case.name]))
     for index, (entity, got) in enumerate(zip(drawing.entities, listed.entities)):
         problem = compare_entity(entity, got, reader)
         if problem:

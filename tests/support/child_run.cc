@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,8 +36,8 @@ using Clock = std::chrono::steady_clock;
 
 // The child between fork and exec: only calls that are safe there. `outputFd`
 // becomes its standard output, unless it is to have none.
-[[noreturn]] void StartChild(const ChildOptions& options, int outputFd, const char* path,
-                             char* const* argv, char* const* envp) {
+[[noreturn]] void StartChild(const ChildOptions& options, int outputFd, int errorsFd,
+                             const char* path, char* const* argv, char* const* envp) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // SIGINT must reach the program
@@ -56,6 +57,7 @@ using Clock = std::chrono::steady_clock;
   } else if (dup2(outputFd, 1) < 0) {
     _exit(CannotPrepare);
   }
+  if (errorsFd >= 0 && dup2(errorsFd, 2) < 0) _exit(CannotPrepare);
   if (chdir(options.Folder.c_str()) != 0) _exit(CannotPrepare);
   if (options.WithoutRoot && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) {
@@ -221,20 +223,36 @@ ChildResult RunChild(const ChildOptions& options) {
       if (!WriteAll(fds[1], std::string(filler, '#'))) result.Failure = "no filler";
     }
   }
+  // Standard error goes to a file of its own, read once the child is gone.
+  const int errorsFd = memfd_create("obxtodxf-errors", MFD_CLOEXEC);
+  if (errorsFd < 0 && result.Failure.empty()) result.Failure = "no file for standard error";
   pid_t pid = -1;
   if (result.Failure.empty()) {
     pid = fork();
     if (pid == 0) {
-      StartChild(options, options.Output == ChildOutput::ClosedPipe ? brokenFds[1] : fds[1], path,
-                 argv.data(), envp.data());
+      StartChild(options, options.Output == ChildOutput::ClosedPipe ? brokenFds[1] : fds[1],
+                 errorsFd, path, argv.data(), envp.data());
     }
     if (pid < 0) result.Failure = "no fork";
   }
   if (brokenFds[1] >= 0) close(brokenFds[1]);
+  // Read from its start once the child is reaped.
+  auto takeErrors = [errorsFd, &result] {
+    if (errorsFd < 0) return;
+    char chunk[4096];
+    for (off_t at = 0;;) {
+      ssize_t got = pread(errorsFd, chunk, sizeof chunk, at);
+      if (got <= 0) break;
+      result.Errors.append(chunk, std::size_t(got));
+      at += got;
+    }
+    close(errorsFd);
+  };
   if (!result.Failure.empty()) {
     if (!probeResult.empty()) unlink(probeResult.c_str());
     close(fds[0]);
     close(fds[1]);
+    takeErrors();
     return result;
   }
   close(fds[1]);
@@ -244,6 +262,7 @@ ChildResult RunChild(const ChildOptions& options) {
       close(fds[0]);
       Reap(pid, 0, result);
       if (!probeResult.empty()) unlink(probeResult.c_str());
+      takeErrors();
       return result;
     }
     if (options.WhileHeld) options.WhileHeld();
@@ -306,6 +325,7 @@ ChildResult RunChild(const ChildOptions& options) {
   if (calling && !called && result.Failure.empty()) {
     result.Failure = "the console never showed the text to call at";
   }
+  takeErrors();
   return result;
 }
 

@@ -82,6 +82,7 @@ struct ChildOptions {
 struct ChildResult {
   int Status = -1;      // the exit status, or 128 + the signal that ended it
   std::string Console;  // all the child wrote to standard output, when Captured
+  std::string Errors;   // all it wrote to standard error
   long PeakKiB = 0;     // its peak resident memory: its own only when MeasuredAlone
   std::string Failure;  // what went wrong in running it, if anything
 };

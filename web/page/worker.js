@@ -191,6 +191,7 @@ self.onmessage = async (event) => {
       return fd;
     },
     obxRead: (fd, into, size) => plots.readSome(fd, hooks.HEAPU8, into, size),
+    obxPlotSize: (fd) => (plots.open.has(fd) ? plots.file.size : 0),
     obxWrite(fd, at, size) {
       const view = hooks.HEAPU8.subarray(at, at + size);
       if (fd === 1) {
