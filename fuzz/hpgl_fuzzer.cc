@@ -6,17 +6,19 @@
 // - with 0, the DXF starts with its HEADER section and ends with ENDSEC and
 //   EOF; every line ends with CR LF and no other byte below 32 is in it;
 // - every real of an entity is a plain finite number; every entity's layer
-//   and line type are in the tables; every vertex, every text's corner and
-//   every circle's box lie within the extents that pass 1 found;
+//   and line type are in the tables; every vertex, every text's corner,
+//   every dot and every circle's box lie within the extents that pass 1
+//   found;
 // - the console's summary counts the entities of the DXF: "Polylines",
-//   "Arcs", "Circles", "Text Strings", "Solids" and "Hatch Lines" (0 where
-//   the console has no such line), and "Lines", every segment of the
-//   polylines (n - 1 for an open one of n vertices, n for a closed one);
+//   "Arcs", "Circles", "Text Strings", "Points", "Solids" and "Hatch Lines"
+//   (none without the line), and "Lines", every segment of the polylines
+//   (n - 1 for an open one of n vertices, n for a closed one);
 // - every corner of a fill's SOLID and every end of its LINEs lies within
 //   the extents;
 // - pass 1 counts what the DXF holds, as the limit on a drawing's size
-//   counts it (every VERTEX, ARC, CIRCLE, TEXT, SOLID and LINE): with the
-//   limit one below that, the run stops after pass 1, with status 1, naming the count.
+//   counts it (every VERTEX, ARC, CIRCLE, TEXT, POINT, SOLID and LINE): with
+//   the limit one below that, the run stops after pass 1, with status 1,
+//   naming the count.
 // The sanitizers catch the rest.
 
 #include <cstddef>
@@ -41,7 +43,7 @@ constexpr std::string_view Head = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n";
 constexpr std::string_view Tail = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
 
 struct Counts {
-  std::int64_t Lines = 0, Polylines = 0, Arcs = 0, Circles = 0, Texts = 0;
+  std::int64_t Lines = 0, Polylines = 0, Arcs = 0, Circles = 0, Texts = 0, Points = 0;
   std::int64_t Solids = 0, HatchLines = 0;
   bool operator==(const Counts&) const = default;
 };
@@ -49,8 +51,8 @@ struct Counts {
 std::string Describe(const Counts& c) {
   return "Lines " + std::to_string(c.Lines) + ", Polylines " + std::to_string(c.Polylines) +
          ", Arcs " + std::to_string(c.Arcs) + ", Circles " + std::to_string(c.Circles) +
-         ", Text Strings " + std::to_string(c.Texts) + ", Solids " + std::to_string(c.Solids) +
-         ", Hatch Lines " + std::to_string(c.HatchLines);
+         ", Text Strings " + std::to_string(c.Texts) + ", Points " + std::to_string(c.Points) +
+         ", Solids " + std::to_string(c.Solids) + ", Hatch Lines " + std::to_string(c.HatchLines);
 }
 
 // The summary's count after `label`, or -1 when the console has none.
@@ -150,6 +152,7 @@ std::string ReadDxf(std::string_view rest, Counts& counts, std::int64_t& vertexR
       else if (g.Value == "ARC") ++counts.Arcs;
       else if (g.Value == "CIRCLE") ++counts.Circles;
       else if (g.Value == "TEXT") ++counts.Texts;
+      else if (g.Value == "POINT") ++counts.Points;
       else if (g.Value == "SOLID") ++counts.Solids;
       else if (g.Value == "LINE") ++counts.HatchLines;
       else return "an entity of a kind never written: " + std::string(g.Value);
@@ -179,7 +182,8 @@ std::string ReadDxf(std::string_view rest, Counts& counts, std::int64_t& vertexR
       }
       // Vertices, the corner of a text and a circle's box lie within the
       // extents; an arc's centre need not.
-      bool point = (entity == "POLYLINE" && vertices > 0) || entity == "TEXT" || entity == "CIRCLE";
+      bool point = (entity == "POLYLINE" && vertices > 0) || entity == "TEXT" ||
+                   entity == "CIRCLE" || entity == "POINT";
       if (point && g.Code == " 10") x = Real(g.Value);
       if (point && g.Code == " 20") y = Real(g.Value);
       bool inside = true;
@@ -219,13 +223,14 @@ std::string CheckRun(int status, std::string_view console, std::string_view dxf,
   std::int64_t vertexRecords = 0;
   std::string problem = ReadDxf(dxf, inDxf, vertexRecords);
   if (!problem.empty()) return problem;
-  written = vertexRecords + inDxf.Arcs + inDxf.Circles + inDxf.Texts + inDxf.Solids +
-            inDxf.HatchLines;
+  written = vertexRecords + inDxf.Arcs + inDxf.Circles + inDxf.Texts + inDxf.Points +
+            inDxf.Solids + inDxf.HatchLines;
   Counts said{ConsoleCount(console, "Lines       :"), ConsoleCount(console, "Polylines   :"),
               ConsoleCount(console, "Arcs        :"), ConsoleCount(console, "Circles     :"),
               ConsoleCount(console, "Text Strings:"),
-              std::max<std::int64_t>(0, ConsoleCount(console, "Solids      :")),
-              std::max<std::int64_t>(0, ConsoleCount(console, "Hatch Lines :"))};
+              std::max<std::int64_t>(ConsoleCount(console, "Points      :"), 0),
+              std::max<std::int64_t>(ConsoleCount(console, "Solids      :"), 0),
+              std::max<std::int64_t>(ConsoleCount(console, "Hatch Lines :"), 0)};
   if (!(said == inDxf)) return "the console says " + Describe(said) + ", the DXF holds " + Describe(inDxf);
   return "";
 }

@@ -12,11 +12,13 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/conversion_run.h"
+#include "driver/hpgl_drawing.h"
 #include "driver/hpgl_run.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
@@ -106,10 +108,10 @@ TEST_P(HpglGoldenTest, InMemory) {
 }
 
 // The records of a DXF that the limit on a drawing's size counts: VERTEX,
-// ARC, CIRCLE, TEXT, SOLID and LINE.
+// ARC, CIRCLE, TEXT, POINT, SOLID and LINE.
 std::int64_t RecordsCounted(const std::string& dxf) {
   std::int64_t count = 0;
-  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT", "SOLID", "LINE"}) {
+  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT", "POINT", "SOLID", "LINE"}) {
     const std::string record = std::string("\r\n  0\r\n") + entity + "\r\n";
     for (std::size_t at = dxf.find(record); at != std::string::npos; at = dxf.find(record, at + 1)) {
       ++count;
@@ -246,6 +248,126 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
     } else {
       EXPECT_TRUE(once.Dxf == twice.Dxf) << FirstDifference(twice.Dxf, once.Dxf);
     }
+  }
+}
+
+// What the limit counts adds up every kind of record, and stops at the
+// largest count rather than wrap round, however large the counts are.
+TEST(HpglLimit, VerticesWrittenAddsUpAndSaturates) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t Big = std::int64_t(1) << 60;
+  struct Case {
+    HpglCounts Counts;
+    std::int64_t Written;
+  };
+  auto counts = [](std::int64_t vertices, std::int64_t arcs, std::int64_t circles,
+                   std::int64_t texts, std::int64_t points) {
+    HpglCounts c;
+    c.Vertices = vertices, c.Arcs = arcs, c.Circles = circles, c.Texts = texts, c.Points = points;
+    c.Lines = c.Polylines = 99;  // not records the limit counts
+    return c;
+  };
+  const Case cases[] = {
+      {counts(0, 0, 0, 0, 0), 0},
+      {counts(10, 2, 3, 4, 5), 24},
+      {counts(Big, 1, 0, 0, 1), Big + 2},
+      {counts(Big, Big, Big, Big, Big), 5 * Big},
+      {counts(Most, 0, 0, 0, 1), Most},
+      {counts(1, Most / 2, Most / 2, 1, 1), Most},
+      {counts(Most, Most, Most, Most, Most), Most},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VerticesWritten(c.Counts), c.Written)
+        << c.Counts.Vertices << " " << c.Counts.Arcs << " " << c.Counts.Points;
+  }
+}
+
+// ---- Dots and pen 0 --------------------------------------------------------
+
+std::int64_t Occurrences(const std::string& text, const std::string& part) {
+  std::int64_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A pen put down leaves a dot where nothing goes on from its point before it
+// goes up: whatever lifts it (PU, a pen change, a new page, the plot's end)
+// draws the dot, and whatever draws from the point covers it.
+struct DotCase {
+  const char* Plot;  // after "IN;SP1;PU1000,1000;"
+  std::int64_t Dots;
+};
+
+TEST(HpglDots, APenPutDownThatDrawsNothingLeavesADot) {
+  const DotCase cases[] = {
+      {"PD;PU;", 1},
+      {"PD;", 1},  // down at the end of the plot
+      {"PD1000,1000;PU;", 1},
+      {"PD;PD;PA1000,1000;PU;", 1},
+      {"PD;PG;", 1},
+      {"PD;SP2;PU;", 1},
+      {"PD;CI100;PU;", 1},  // a circle about the pen leaves the centre
+      {"PD;EA1000,1000;PU;", 1},  // a rectangle of no size is the one dot
+      {"PD;RA1000,1000;PU;", 1},  // a fill of no area covers nothing
+      {"PD;PA2000,1000;PU;", 0},
+      {"PD2000,1000,1000,1000;PU;", 0},  // a run back to its start
+      {"PD;LT2;PW0.5;PA2000,1000;PU;", 0},  // settings between do not lift the pen
+      {"PD;AA1000,0,90;PU;", 0},
+      {"PD;EA2000,2000;PU;", 0},
+      {"PD;WG500,0,90;PU;", 0},
+      {"PD;BZ1000,2000,2000,2000,2000,1000;PU;", 0},
+      {"PD;PA2000,1000;PD;PU;", 0},  // the run already ends where the pen goes down
+      {"PM0;PD;PD2000,1000;PM2;PU;", 0},  // the pen draws nothing in polygon mode
+      {"IW2000,2000,3000,3000;PD;PU;", 0},  // outside the window
+      {"SP;PD;PU;", 0},
+  };
+  for (const DotCase& c : cases) {
+    SCOPED_TRACE(c.Plot);
+    auto run = MemoryRun("");
+    const std::string plot = std::string("IN;SP1;PU1000,1000;") + c.Plot;
+    ASSERT_EQ(ConvertHpglBytes(*run, "dots.plt", plot, HpglOptions{}), 0);
+    const std::string console = SinkText(run->Console);
+    EXPECT_EQ(Occurrences(SinkText(run->DxfFile), "\r\nPOINT\r\n"), c.Dots);
+    if (c.Dots > 0) {
+      EXPECT_NE(console.find("Points      :    " + std::to_string(c.Dots) + "\r\n"),
+                std::string::npos) << console;
+    } else {
+      EXPECT_EQ(console.find("Points"), std::string::npos) << console;
+    }
+  }
+}
+
+// SP0 puts the pen away in a plot that has shown nothing of HP-GL/2, and
+// selects pen 0 from the first sign on: PCL's entry into HP-GL/2 or a
+// command that only HP-GL/2 has, drawn or not.
+struct PenZeroCase {
+  const char* Before;  // in front of "SP0;PU0,0;PD400,0;PU;"
+  bool Drawn;
+};
+
+TEST(HpglPenZero, DrawsOnceThePlotIsHpgl2) {
+  const PenZeroCase cases[] = {
+      {"IN;", false},
+      {"IN;IP;SC0,100,0,100;LT2;SI0.2,0.3;DF;", false},
+      {"IN;SP;PM0;PD400,400,0,400;PM2;EP;", false},  // a polygon with the pen put away
+      {"\x1b%1BIN;", true},
+      {"BP;IN;", true},
+      {"IN;PW0.35;", true},
+      {"IN;NP8;", true},
+      {"IN;TR0;", true},  // not drawn, but HP-GL/2's
+      {"IN;WU0;", true},
+      {"IN;SP0;PU0,0;PD400,400;PU;PC1,0,0,0;", true},  // a sign after an earlier SP0
+  };
+  for (const PenZeroCase& c : cases) {
+    SCOPED_TRACE(c.Before);
+    auto run = MemoryRun("");
+    const std::string plot = std::string(c.Before) + "SP0;PU0,0;PD400,0;PU;";
+    ASSERT_EQ(ConvertHpglBytes(*run, "pen0.plt", plot, HpglOptions{}), 0);
+    const std::string dxf = SinkText(run->DxfFile);
+    EXPECT_EQ(Occurrences(dxf, "\r\nPOLYLINE\r\n  8\r\nPEN0\r\n"), c.Drawn ? 1 : 0);
+    EXPECT_EQ(dxf.find("\r\n  8\r\nPEN0\r\n") != std::string::npos, c.Drawn);
   }
 }
 

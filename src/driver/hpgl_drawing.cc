@@ -155,10 +155,18 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
 }  // namespace
 
 std::int64_t VerticesWritten(const HpglCounts& counts) {
+  // Pass 1 asks after every command. Counts below 2^60 each, as a drawing's
+  // are long before any limit stops it, add up without overflow.
+  const std::int64_t any = counts.Vertices | counts.Arcs | counts.Circles | counts.Texts |
+                           counts.Points | counts.Solids | counts.HatchLines;
+  if (any < (std::int64_t(1) << 60)) {
+    return counts.Vertices + counts.Arcs + counts.Circles + counts.Texts + counts.Points +
+           counts.Solids + counts.HatchLines;
+  }
   constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
   std::int64_t sum = 0;
   for (std::int64_t count : {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts,
-                             counts.Solids, counts.HatchLines}) {
+                             counts.Points, counts.Solids, counts.HatchLines}) {
     sum = count > Most - sum ? Most : sum + count;
   }
   return sum;
@@ -214,8 +222,9 @@ void EndRun(HpglDrawing& drawing) {
 }
 
 void StrokeToInGeneral(HpglDrawing& drawing, Point from, Point to) {
-  if (drawing.Pen == 0 || !Finite(from) || !Finite(to)) return EndRun(drawing);
+  if (drawing.Pen < 0 || !Finite(from) || !Finite(to)) return EndRun(drawing);
   if (Same(from, to)) return;
+  drawing.DotPending = false;  // the stroke leaves the point the pen went down at
   if (!drawing.Clipping) return Segment(drawing, from, to);
   Point a = from, b = to;
   if (!ClipSegment(drawing.Window, a, b)) return EndRun(drawing);
@@ -227,7 +236,7 @@ void StrokeToInGeneral(HpglDrawing& drawing, Point from, Point to) {
 void DrawArc(HpglDrawing& drawing, Point centre, double radius, double startDegrees,
              double sweepDegrees) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0 ||
+  if (drawing.Pen < 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0 ||
       !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees) || sweepDegrees == 0) {
     return;
   }
@@ -243,7 +252,7 @@ void DrawArc(HpglDrawing& drawing, Point centre, double radius, double startDegr
 
 void DrawCircle(HpglDrawing& drawing, Point centre, double radius) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0) return;
+  if (drawing.Pen < 0 || !Finite(centre) || !std::isfinite(radius) || radius <= 0) return;
   NoteUse(drawing);
   Extents box{centre.X - radius, centre.Y - radius, centre.X + radius, centre.Y + radius};
   if (drawing.Clipping && !(Inside(drawing.Window, {box.MinX, box.MinY}) &&
@@ -262,7 +271,7 @@ void DrawCircle(HpglDrawing& drawing, Point centre, double radius) {
 
 void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_t count) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || count < 2) return;
+  if (drawing.Pen < 0 || count < 2) return;
   bool inside = true;
   Extents box{vertices[0].At.X, vertices[0].At.Y, vertices[0].At.X, vertices[0].At.Y};
   for (std::size_t k = 0; k < count; ++k) {
@@ -472,7 +481,7 @@ bool TakeCellTrapezoid(void* context, const Trapezoid& t) {
 
 void DrawFill(HpglDrawing& drawing, std::vector<FillEdge>& edges, const FillStyle& style) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || edges.empty() || !Going(drawing)) return;
+  if (drawing.Pen < 0 || edges.empty() || !Going(drawing)) return;
   NoteUse(drawing);
   FillContext c{&drawing, StyleNow(drawing), style.Colour};
   if (style.Kind == FillKind::Solid) {
@@ -519,9 +528,26 @@ void DrawFill(HpglDrawing& drawing, std::vector<FillEdge>& edges, const FillStyl
   FillTrapezoids(edges, style.Rule, {TakeCellTrapezoid, &cells});
 }
 
+void LowerPen(HpglDrawing& drawing, Point at) {
+  if (drawing.Pen < 0 || !Finite(at)) return;
+  if (drawing.RunStarted && Same(drawing.RunLast, at)) return;
+  drawing.DotPending = true;
+  drawing.DotAt = at;
+}
+
+void DrawDot(HpglDrawing& drawing, Point at) {
+  EndRun(drawing);
+  if (drawing.Pen < 0 || !Finite(at)) return;
+  if (drawing.Clipping && !Inside(drawing.Window, at)) return;
+  NoteUse(drawing);
+  Widen(drawing, at);
+  ++drawing.Counts.Points;
+  if (drawing.Writing) PutPoint(*drawing.Out, StyleNow(drawing), OnSheet(drawing, at));
+}
+
 void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]) {
   EndRun(drawing);
-  if (drawing.Pen == 0 || text.Bytes.empty() || !Finite(text.At) || !Finite(text.AlignAt)) {
+  if (drawing.Pen < 0 || text.Bytes.empty() || !Finite(text.At) || !Finite(text.AlignAt)) {
     return;
   }
   if (drawing.Clipping && !Inside(drawing.Window, text.AlignAt)) return;
@@ -551,6 +577,7 @@ void ClearWindow(HpglDrawing& drawing) {
 }
 
 void SelectDrawingPen(HpglDrawing& drawing, int pen) {
+  RaisePen(drawing);
   EndRun(drawing);
   drawing.Pen = pen;
 }
@@ -604,6 +631,7 @@ void ClosePage(HpglDrawing& drawing) {
 }  // namespace
 
 void AdvancePage(HpglDrawing& drawing) {
+  RaisePen(drawing);
   EndRun(drawing);
   if (!drawing.PageDrawn) return;
   ClosePage(drawing);
@@ -613,6 +641,7 @@ void AdvancePage(HpglDrawing& drawing) {
 }
 
 void FinishDrawing(HpglDrawing& drawing) {
+  RaisePen(drawing);
   EndRun(drawing);
   ClosePage(drawing);
 }

@@ -28,6 +28,8 @@ namespace obxtodxf {
 inline constexpr int MostPens = 1024;
 // Line types beyond this many different patterns are drawn solid.
 inline constexpr int MostLineTypes = 256;
+// The pen put away (SP with no pen, or HP-GL's SP0): nothing is drawn.
+inline constexpr int NoPen = -1;
 
 struct PenSetting {
   int Colour = 7;       // ACI
@@ -53,13 +55,14 @@ struct HpglCounts {
   std::int64_t Arcs = 0;
   std::int64_t Circles = 0;
   std::int64_t Texts = 0;
-  std::int64_t Solids = 0;      // SOLID entities of fills
-  std::int64_t HatchLines = 0;  // LINE entities of hatching
+  std::int64_t Points = 0;     // dots: POINT entities
+  std::int64_t Solids = 0;     // SOLID entities of fills
+  std::int64_t HatchLines = 0; // LINE entities of hatching
 };
 
 // What a drawing writes, as the limit on its size counts it: every
-// POLYLINE vertex, and each ARC, CIRCLE, TEXT, SOLID and LINE as one; at
-// most INT64_MAX.
+// POLYLINE vertex, and each ARC, CIRCLE, TEXT, POINT, SOLID and LINE as
+// one; at most INT64_MAX.
 std::int64_t VerticesWritten(const HpglCounts& counts);
 
 struct HpglDrawing {
@@ -89,7 +92,7 @@ struct HpglDrawing {
   bool Clipping = false;
   Extents Window{};
   // Style.
-  int Pen = 1;  // 0: no pen, nothing is drawn
+  int Pen = 1;  // 0 to MostPens, or NoPen: nothing is drawn
   DashPattern Dash;
   int DashIndex = -1;  // Dash's place in Patterns; -1 solid, -2 not looked up yet
   std::array<PenSetting, MostPens + 1> Pens{};
@@ -102,6 +105,10 @@ struct HpglDrawing {
   Point RunLast{};
   HpglStyle RunStyle;
   VertexHead RunHead;  // of RunStyle's vertices
+  // Where the pen went down (drawing units) and has drawn nothing yet: a
+  // dot, unless a stroke leaves the point before the pen goes up again.
+  bool DotPending = false;
+  Point DotAt{};
   HpglCounts Counts;
   // A fill stops making pieces once the drawing would write more than this
   // (the run's limit in pass 1, pass 1's count in pass 2), so that a fill
@@ -141,6 +148,23 @@ inline void StrokeTo(HpglDrawing& drawing, Point from, Point to) {
 }
 // Ends the run: the pen went up, or something else is drawn next.
 void EndRun(HpglDrawing& drawing);
+
+// The pen goes down at `at` (drawing units): where nothing is drawn from
+// there before it goes up, it leaves a dot. A run that already ends there
+// has inked the point.
+void LowerPen(HpglDrawing& drawing, Point at);
+// A dot of the pen at `at` (drawing units): a POINT, unless the window
+// leaves it out.
+void DrawDot(HpglDrawing& drawing, Point at);
+// The pen goes up (or is put away, or the page ends): the dot of a pen that
+// went down and drew nothing is drawn.
+inline void RaisePen(HpglDrawing& drawing) {
+  if (!drawing.DotPending) return;
+  drawing.DotPending = false;
+  DrawDot(drawing, drawing.DotAt);
+}
+// What a shape drawn from the pen's point puts there covers the dot.
+inline void CoverDot(HpglDrawing& drawing) { drawing.DotPending = false; }
 
 // Widens the page's box, which something drawn already made, by `box`.
 void WidenPageBy(HpglDrawing& drawing, const Extents& box);
@@ -192,7 +216,8 @@ void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]);
 void SetWindow(HpglDrawing& drawing, const Extents& paperWindow);
 void ClearWindow(HpglDrawing& drawing);
 
-// The style changes: each ends the run.
+// The style changes: each ends the run; a change of the pen lifts the one
+// put away, with its dot.
 void SelectDrawingPen(HpglDrawing& drawing, int pen);
 void SetDashPattern(HpglDrawing& drawing, const DashPattern& dash);
 // PW: a pen's width in drawing units (negative: none written); PC: its colour.

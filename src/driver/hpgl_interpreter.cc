@@ -128,7 +128,7 @@ void SetDefaults(HpglInterpreter& plot) {
   plot.Polygon.clear();
   plot.PolygonDrawnWith.reset();
   plot.PolygonFilledWith.reset();
-  plot.PartOpen = false;
+  plot.PartOpen = plot.PartStartsNext = false;
   ClearWindow(plot.Drawing);
   DefaultLabels(plot);
   DefaultFill(plot);
@@ -155,6 +155,7 @@ bool PushPolygonPoint(HpglInterpreter& plot, Point at, bool startsPart) {
 }  // namespace
 
 void StartPart(HpglInterpreter& plot, Point at) {
+  plot.PartStartsNext = false;
   if (PushPolygonPoint(plot, at, true)) plot.PartOpen = true;
 }
 
@@ -178,7 +179,9 @@ void TakeFramePoint(void* context, Point p) {
 void MovePen(HpglInterpreter& plot, Point target, bool down) {
   if (!std::isfinite(target.X) || !std::isfinite(target.Y)) return;
   if (plot.PolygonMode) {
-    if (down) {
+    // After PM1 the move to the next point is a pen-up move, whatever the
+    // pen's state: it starts the next sub-polygon and is no edge.
+    if (down && !plot.PartStartsNext) {
       AddPolygonPoint(plot, target);
     } else {
       plot.PartOpen = false;
@@ -188,6 +191,7 @@ void MovePen(HpglInterpreter& plot, Point target, bool down) {
     const Affine& toDrawing = FrameToDrawing(plot);
     StrokeTo(plot.Drawing, Apply(toDrawing, plot.Pen), Apply(toDrawing, target));
   } else {
+    RaisePen(plot.Drawing);
     EndRun(plot.Drawing);
   }
   plot.Pen = target;
@@ -349,11 +353,17 @@ void PlotRelative(HpglInterpreter& plot) {
 }
 void PenUp(HpglInterpreter& plot) {
   plot.PenDown = false;
-  if (!plot.PolygonMode) EndRun(plot.Drawing);
+  if (!plot.PolygonMode) {
+    RaisePen(plot.Drawing);
+    EndRun(plot.Drawing);
+  }
   PlotPairs(plot);
 }
+// PD puts the pen down where it is, which leaves a dot there unless a
+// stroke goes on from it.
 void PenDown(HpglInterpreter& plot) {
   plot.PenDown = true;
+  if (!plot.PolygonMode) LowerPen(plot.Drawing, Apply(FrameToDrawing(plot), plot.Pen));
   PlotPairs(plot);
 }
 
@@ -365,7 +375,7 @@ void PolylineEncoded(HpglInterpreter& plot) {
     PeItem item = NextPeItem(plot.Reader, state, value);
     switch (item) {
       case PeItem::SelectPen:
-        SelectDrawingPen(plot.Drawing, FoldedPen(value));
+        SelectDrawingPen(plot.Drawing, FoldedPen(value));  // PE is HP-GL/2's: pen 0 draws
         break;
       case PeItem::PenUp:
         up = true;
@@ -383,6 +393,9 @@ void PolylineEncoded(HpglInterpreter& plot) {
           break;
         }
         haveX = false;
+        if (!up && !plot.PenDown && !plot.PolygonMode) {
+          LowerPen(plot.Drawing, Apply(FrameToDrawing(plot), plot.Pen));
+        }
         plot.PenDown = !up;
         MovePen(plot, TargetOf(plot, !absolute, {x, value}), !up);
         if (plot.Symbol != 0) DrawSymbol(plot);
@@ -394,10 +407,14 @@ void PolylineEncoded(HpglInterpreter& plot) {
   }
 }
 
+// SP with no pen puts the pen away. SP0 selects pen 0 in HP-GL/2 (white
+// unless PC gives it a colour), and puts the pen away in HP-GL, as long as
+// nothing in the plot has shown it to be HP-GL/2.
 void SelectPen(HpglInterpreter& plot) {
   double pen = 0;
-  Number(plot, pen);
-  SelectDrawingPen(plot.Drawing, FoldedPen(pen));
+  if (!Number(plot, pen)) return SelectDrawingPen(plot.Drawing, NoPen);
+  int folded = FoldedPen(pen);
+  SelectDrawingPen(plot.Drawing, folded == 0 && !plot.Reader.Hpgl2 ? NoPen : folded);
 }
 
 void PenWidth(HpglInterpreter& plot) {
@@ -409,8 +426,7 @@ void PenWidth(HpglInterpreter& plot) {
     width = std::max(units, 0.0) * plot.Drawing.UnitScale;
   }
   if (count >= 2) {
-    int pen = FoldedPen(a[1]);
-    if (pen > 0) SetPenWidth(plot.Drawing, pen, width);
+    SetPenWidth(plot.Drawing, FoldedPen(a[1]), width);
     return;
   }
   for (int pen = 0; pen <= MostPens; ++pen) SetPenWidth(plot.Drawing, pen, width);
@@ -504,7 +520,19 @@ struct CommandEntry {
 struct CommandSlot {
   Handler Action = nullptr;
   CarriageReturn Return = CarriageReturn::Stays;
+  bool OnlyHpgl2 = false;  // a command that HP-GL/2 has and HP-GL has not
 };
+
+// The commands of HP-GL/2 that HP-GL has not, drawn or not: one of them
+// makes the plot HP-GL/2 from there on (pen 0 draws).
+constexpr std::uint16_t Hpgl2Commands[] = {
+    HpglMnemonic('A', 'D'), HpglMnemonic('A', 'T'), HpglMnemonic('B', 'P'),
+    HpglMnemonic('B', 'R'), HpglMnemonic('B', 'Z'), HpglMnemonic('C', 'R'),
+    HpglMnemonic('L', 'A'), HpglMnemonic('M', 'C'), HpglMnemonic('N', 'P'),
+    HpglMnemonic('P', 'C'), HpglMnemonic('P', 'E'), HpglMnemonic('P', 'P'),
+    HpglMnemonic('P', 'W'), HpglMnemonic('Q', 'L'), HpglMnemonic('R', 'F'),
+    HpglMnemonic('R', 'T'), HpglMnemonic('S', 'B'), HpglMnemonic('S', 'D'),
+    HpglMnemonic('S', 'V'), HpglMnemonic('T', 'R'), HpglMnemonic('W', 'U')};
 
 constexpr CommandEntry Commands[] = {
     {HpglMnemonic('A', 'A'), ArcAbsolute},
@@ -583,6 +611,7 @@ constexpr std::array<CommandSlot, Letters * Letters> CommandTableOf() {
   for (const CommandEntry& entry : Commands) table[SlotOf(entry.Mnemonic)].Action = entry.Action;
   for (std::uint16_t m : CarriageReturnMoves) table[SlotOf(m)].Return = CarriageReturn::WhenMoved;
   for (std::uint16_t m : CarriageReturnSetters) table[SlotOf(m)].Return = CarriageReturn::Always;
+  for (std::uint16_t m : Hpgl2Commands) table[SlotOf(m)].OnlyHpgl2 = true;
   return table;
 }
 constexpr std::array<CommandSlot, Letters * Letters> CommandTable = CommandTableOf();
@@ -598,6 +627,7 @@ const CommandSlot& Lookup(std::uint16_t mnemonic) {
 }  // namespace hpgl
 
 void InitializePlotter(HpglInterpreter& plot) {
+  RaisePen(plot.Drawing);
   EndRun(plot.Drawing);
   plot.Rotation = 0;
   plot.FrameToPaper = {};
@@ -629,6 +659,7 @@ void RunHpglCommands(HpglInterpreter& plot) {
       continue;
     }
     const hpgl::CommandSlot& slot = hpgl::Lookup(plot.Reader.Mnemonic);
+    if (slot.OnlyHpgl2) plot.Reader.Hpgl2 = true;
     if (slot.Action) {
       Point before = plot.Pen;
       slot.Action(plot);

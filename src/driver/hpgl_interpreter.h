@@ -112,6 +112,7 @@ struct HpglInterpreter {
   // Polygon mode.
   bool PolygonMode = false;
   bool PartOpen = false;
+  bool PartStartsNext = false;  // after PM1: the next point starts a sub-polygon
   std::vector<PolygonPoint> Polygon;
   std::int64_t PolygonPointsDropped = 0;
   // What the last EP or FP drew the buffer with, bit for bit (the pen, its

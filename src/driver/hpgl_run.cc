@@ -47,6 +47,7 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
   CountLine(console, "Arcs        :", counts.Arcs);
   CountLine(console, "Circles     :", counts.Circles);
   CountLine(console, "Text Strings:", counts.Texts);
+  if (counts.Points > 0) CountLine(console, "Points      :", counts.Points);
   CountLine(console, "Pages       :", PageCount(plot.Drawing));
   // Only fills make them: the summaries of other plots stay as they were.
   if (counts.Solids > 0) CountLine(console, "Solids      :", counts.Solids);
@@ -71,7 +72,8 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
 
 bool DrawsNothing(const HpglCounts& counts) {
   return counts.Lines == 0 && counts.Polylines == 0 && counts.Arcs == 0 && counts.Circles == 0 &&
-         counts.Texts == 0 && counts.Solids == 0 && counts.HatchLines == 0;
+         counts.Texts == 0 && counts.Points == 0 && counts.Solids == 0 &&
+         counts.HatchLines == 0;
 }
 
 // The limit on the vertices of a drawing of `plotBytes` bytes.
@@ -145,7 +147,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
   std::vector<HpglLayer> layers;
-  for (int pen = 1; pen <= MostPens; ++pen) {
+  for (int pen = 0; pen <= MostPens; ++pen) {
     const PenSetting& setting = plot->Drawing.Pens[std::size_t(pen)];
     if (setting.Used) layers.push_back({pen, setting.FirstColour});
   }

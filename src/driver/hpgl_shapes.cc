@@ -60,6 +60,7 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
     return;
   }
   if (down && !plot.PolygonMode) {
+    CoverDot(plot.Drawing);  // the arc starts at the pen
     if (plot.RoundMap) {
       const Similarity& round = *plot.RoundMap;
       Point c = Apply(plot.UserToDrawing, centre);
@@ -230,6 +231,20 @@ void Rectangle(HpglInterpreter& plot, bool relative, bool filled) {
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
   Point corner = relative ? Plus(*pen, {a[0], a[1]}) : Point{a[0], a[1]};
+  bool noArea = corner.X == pen->X || corner.Y == pen->Y;
+  if (noArea && filled) return;  // a fill of no area covers nothing
+  CoverDot(plot.Drawing);  // a corner is at the pen
+  if (noArea) {
+    // The edge is the pen's way to the far corner and back: a line, or a
+    // dot where both corners are one.
+    HpglDrawing& drawing = plot.Drawing;
+    Point from = Apply(plot.UserToDrawing, *pen), to = Apply(plot.UserToDrawing, corner);
+    if (!std::isfinite(to.X) || !std::isfinite(to.Y)) return;
+    EndRun(drawing);
+    if (from.X == to.X && from.Y == to.Y) return DrawDot(drawing, from);
+    StrokeTo(drawing, from, to);
+    return EndRun(drawing);
+  }
   Point corners[4] = {*pen, {corner.X, pen->Y}, corner, {pen->X, corner.Y}};
   DrawUserOutline(plot, corners, nullptr, 4, filled);
 }
@@ -244,6 +259,7 @@ void Wedge(HpglInterpreter& plot, bool filled) {
   if (Numbers(plot, a, 4) < 3 || plot.PolygonMode || a[0] == 0 || a[2] == 0) return;
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
+  CoverDot(plot.Drawing);  // the wedge's point is the pen
   double radius = std::fabs(a[0]);
   double start = a[0] < 0 ? a[1] + 180 : a[1];
   double sweep = std::clamp(a[2], -360.0, 360.0);
@@ -260,6 +276,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
   double mode = 0;
   Number(plot, mode);
   if (mode == 0) {
+    RaisePen(plot.Drawing);
     EndRun(plot.Drawing);
     plot.PolygonMode = true;
     plot.Polygon.clear();
@@ -269,6 +286,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
     StartPart(plot, plot.Pen);
   } else if (mode == 1 || mode == 2) {
     plot.PartOpen = false;
+    plot.PartStartsNext = mode == 1;
     if (mode == 2) plot.PolygonMode = false;
   }
 }
@@ -329,6 +347,7 @@ void ForEachPart(const HpglInterpreter& plot, Take take) {
 // EP drew the same buffer with the same settings (a file that repeats EP):
 // that would only write the same outlines again.
 void EdgePolygon(HpglInterpreter& plot) {
+  if (plot.Drawing.Pen == NoPen) return EndRun(plot.Drawing);  // and no pen's settings to note
   PolygonKey settings = PolygonSettings(plot, std::nullopt);
   if (plot.PolygonDrawnWith == settings) return EndRun(plot.Drawing);
   ForEachPart(plot, [&](const std::vector<OutlineVertex>& part) {
@@ -345,6 +364,7 @@ void FillPolygon(HpglInterpreter& plot) {
   double a[2];
   int count = Numbers(plot, a, 2);
   FillRule rule = count >= 1 && a[0] == 1 ? FillRule::NonZero : FillRule::EvenOdd;
+  if (plot.Drawing.Pen == NoPen) return EndRun(plot.Drawing);
   PolygonKey settings = PolygonSettings(plot, rule);
   if (plot.PolygonFilledWith == settings) return EndRun(plot.Drawing);
   std::vector<FillEdge> edges;

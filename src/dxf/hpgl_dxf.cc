@@ -318,6 +318,19 @@ void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to) {
   Commit(out, at);
 }
 
+void PutPoint(TextSink& out, const HpglStyle& style, Point at) {
+  AppendEntityHead(out, "POINT", style, false);
+  constexpr std::size_t Room = RoomFor(2, LengthOf(" 10\r\n\r\n 20\r\n\r\n"));
+  char* start = Reserve(out, Room);
+  char* p = PutLiteral(start, " 10\r\n");
+  p = PutHpglReal(p, at.X);
+  p = PutLiteral(p, "\r\n 20\r\n");
+  p = PutHpglReal(p, at.Y);
+  p = PutLiteral(p, "\r\n");
+  assert(std::size_t(p - start) <= Room);
+  Commit(out, p);
+}
+
 void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
   assert(text.Horizontal >= 0 && text.Horizontal <= 2);
   assert(text.Vertical >= 0 && text.Vertical <= 3);

@@ -4,8 +4,8 @@
 // The DXF of the HP-GL mode: the same R12 family as the .obx frame (CR LF
 // line ends, group codes right-aligned in 3 columns), with a layer for each
 // pen used, a line type for each dash pattern used, and the entities
-// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE and TEXT, its header naming
-// code page 1252 for the texts' characters. Every real goes
+// POLYLINE (with VERTEX and SEQEND), ARC, CIRCLE, POINT and TEXT, its header
+// naming code page 1252 for the texts' characters. Every real goes
 // through FormatReal as the .obx mode's entities have them: 4 decimals,
 // padded to 9 columns.
 
@@ -103,6 +103,8 @@ void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radiu
 void PutSolid(TextSink& out, const HpglStyle& style, const Point (&corners)[4], int colour);
 // A line of a hatching, with the style's line type.
 void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to);
+// A POINT: a dot of the pen. It takes no line type or width from its style.
+void PutPoint(TextSink& out, const HpglStyle& style, Point at);
 
 // A TEXT: its bytes as the label gave them (a byte below 32, and 127, is
 // written as a space, so that no record is broken), its height, width

@@ -369,7 +369,7 @@ bool ReadParameterizedEscape(HpglReader& reader, HpglEvent& event) {
     }
     if (parameterized == '%' && group == 0) {
       if (parameter == 'A') reader.InPcl = true;
-      if (parameter == 'B') reader.InPcl = false;
+      if (parameter == 'B') reader.InPcl = false, reader.Hpgl2 = true;
       if (parameter == 'X') {
         reader.InPcl = reader.InPjl = true;
         event = HpglEvent::Reset;

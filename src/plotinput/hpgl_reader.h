@@ -34,6 +34,9 @@ struct HpglReader {
   ByteSource* Source = nullptr;
   bool InPcl = false;                 // between ESC%#A (or a PCL/PJL start) and ESC%#B
   bool InPjl = false;                 // among the "@PJL" lines at a job's start
+  // The plot has shown itself HP-GL/2 so far: PCL entered HP-GL/2 (ESC%#B),
+  // or the interpreter met a command that only HP-GL/2 has.
+  bool Hpgl2 = false;
   unsigned char LabelTerminator = 3;  // DT; ETX by default
   bool TerminatorPrinted = false;     // DT's mode 0
   std::uint16_t Mnemonic = 0;         // the command being read

@@ -14,9 +14,7 @@ bulge 0.414214, (125,30). WG100,0,360 from (7000,1000) is a whole disc of
 radius 2.5 mm about (175,25): 9 chords a quarter (2.5 mm * (1 - cos 5
 degrees) = 0.0095 mm), the halves' ends at the same 19 heights, so 18
 bands, each a SOLID from the left half to the right one, the lowest and
-the highest triangles on (175,22.5) and (175,27.5). Pen 0 puts the pen away: the
-RA after SP0 draws nothing.
+the highest triangles on (175,22.5) and (175,27.5).
 Result: 2 closed POLYLINEs (4 + 3 = 7 lines), 2 + 13 + 18 = 33 SOLIDs.";
 IN;SP1;PU1000,1000;RA2000,1500;FT2;PU3000,1000;RR-1000,-500;ER1000,500;
 PU5000,1000;WG200,0,90;EW200,0,90;PU7000,1000;WG100,0,360;
-SP0;PU9000,1000;RA10000,2000;

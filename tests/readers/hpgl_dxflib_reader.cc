@@ -9,6 +9,7 @@
 //   POLYLINE layer linetype closed vertices x y bulge ...
 //   ARC layer linetype cx cy radius start end
 //   CIRCLE layer linetype cx cy radius
+//   POINT layer linetype x y
 //   TEXT layer x y height rotation widthfactor hex
 //   OTHER what            (an entity the HP-GL mode never writes)
 //
@@ -77,7 +78,10 @@ class Lister : public DL_CreationAdapter {
                 d.ipx, d.ipy, d.height, d.angle * 180 / M_PI, d.xScaleFactor, d.textGenerationFlags,
                 Hex(d.text).c_str());
   }
-  void addPoint(const DL_PointData&) override { Other("POINT"); }
+  void addPoint(const DL_PointData& d) override {
+    Start();
+    std::printf("POINT %s %.17g %.17g\n", Style().c_str(), d.x, d.y);
+  }
   void addLine(const DL_LineData& d) override {
     Start();
     std::printf("LINE %s %.17g %.17g %.17g %.17g\n", Style().c_str(), d.x1, d.y1, d.x2, d.y2);

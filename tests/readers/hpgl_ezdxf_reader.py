@@ -78,6 +78,8 @@ def main():
                                          [v for c in corners for v in (c.x, c.y)]))
         elif kind == "LINE":
             print("LINE", style, values((dxf.start.x, dxf.start.y, dxf.end.x, dxf.end.y)))
+        elif kind == "POINT":
+            print("POINT", style, values((dxf.location.x, dxf.location.y)))
         elif kind == "TEXT":
             text = dxf.text.encode("utf-8", "surrogatepass").hex() or "-"
             # The characters, with ezdxf's own reading of \U+XXXX, which

@@ -6,12 +6,12 @@
 
 READER is ezdxf, gdal or dxflib; DIR is tests/golden_hpgl. Each NAME.dxf is
 first read here with a plain pair reader: its layers, line types and
-entities (POLYLINE with its VERTEX records, ARC, CIRCLE, TEXT, and the
-SOLID and LINE entities of fills), whose counts must be the console's
-(NAME.console): "Polylines", "Arcs", "Circles", "Text Strings", "Solids"
-and "Hatch Lines" (0 when the console has no such line), and "Lines", every
-segment of the polylines, straight or bulged (n - 1 for an open polyline
-of n vertices, n for a closed one).
+entities (POLYLINE with its VERTEX records, ARC, CIRCLE, TEXT, POINT, and
+the SOLID and LINE entities of fills), whose counts must be the console's
+(NAME.console): "Polylines", "Arcs", "Circles", "Text Strings", "Points",
+"Solids" and "Hatch Lines" (0 where the console has no such line), and
+"Lines", every segment of the polylines, straight or bulged (n - 1 for an
+open polyline of n vertices, n for a closed one).
 Every entity lies on a layer of the LAYER table, every layer holds an
 entity, and every line type an entity names is in the LTYPE table.
 
@@ -25,9 +25,9 @@ entity into a feature: ogrinfo must report no error or warning and count
 the features it lists; each feature must be on the entity's layer with its
 line type, a polyline a LineString through its vertices (closed ones back
 to the first, bulged edges traced as arcs), arcs and circles LineStrings on
-their circles, texts Points with their text, a SOLID a Polygon through its
-corners in the order SOLID draws them (1, 2, 4, 3), a LINE a LineString
-from its start to its end.
+their circles, texts Points with their text, dots Points at their place, a
+SOLID a Polygon through its corners in the order SOLID draws them (1, 2, 4,
+3), a LINE a LineString from its start to its end.
 
 A golden case whose run failed (a NAME.exit that is not 0) has no DXF to
 read and is skipped with a note.
@@ -119,7 +119,7 @@ def read_file(path):
             drawing.layers[one("2").decode("ascii")] = int(one("62"))
         elif record == "LTYPE":
             drawing.linetypes[one("2").decode("ascii")] = [real("40")] + [float(v) for v in groups.get("49", [])]
-        elif record in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "SOLID", "LINE"):
+        elif record in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "POINT", "SOLID", "LINE"):
             entity = Entity(record)
             entity.layer = one("8").decode("ascii")
             entity.linetype = one("6", b"-").decode("ascii")
@@ -135,6 +135,8 @@ def read_file(path):
                     real(c) for c in ("10", "20", "11", "21", "12", "22", "13", "23")]
             elif record == "LINE":
                 entity.numbers = [real(c) for c in ("10", "20", "11", "21")]
+            elif record == "POINT":
+                entity.numbers = [real(c) for c in ("10", "20")]
             else:
                 entity.numbers = [real(c) for c in ("10", "20", "40", "50", "41")]
                 entity.numbers += [float(one("51", b"0")), float(one("71", b"0"))]
@@ -166,17 +168,21 @@ def summary_counts(console):
         for label, kind in list(labels.items()) + list(fills.items()):
             if line.startswith(label):
                 counts[kind] = int(line[len(label):])
-    if len(counts) < len(labels):
+    if sum(1 for kind in labels.values() if kind in counts) != len(labels):
         return None
     for kind in fills.values():
         counts.setdefault(kind, 0)
+    counts["POINT"] = 0  # the line is there only for a drawing with dots
+    for line in console.replace(b"\r", b"\n").split(b"\n"):
+        if line.startswith(b"Points      :"):
+            counts["POINT"] = int(line[len(b"Points      :"):])
     return counts
 
 
 def file_problems(drawing, counts):
     """What the file itself gets wrong, before any reader sees it."""
     found = {kind: sum(1 for e in drawing.entities if e.kind == kind)
-             for kind in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "SOLID", "LINE")}
+             for kind in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "POINT", "SOLID", "LINE")}
     found["Lines"] = sum(segments(e) for e in drawing.entities if e.kind == "POLYLINE")
     problems = []
     if found != counts:
@@ -205,7 +211,7 @@ def parse_listing(text, reader):
             listed.layers[words[1]] = int(words[2])
         elif words[0] == "LTYPE":
             listed.linetypes[words[1]] = [float(w) for w in words[3:]]
-        elif words[0] in ("POLYLINE", "ARC", "CIRCLE", "SOLID", "LINE"):
+        elif words[0] in ("POLYLINE", "ARC", "CIRCLE", "POINT", "SOLID", "LINE"):
             entity = Entity(words[0])
             entity.layer, entity.linetype = words[1], words[2]
             if words[0] == "POLYLINE":
@@ -349,6 +355,10 @@ def compare_feature(entity, feature):
                                                  entity.numbers):
             return "read as %s %s" % (kind, geometry and geometry["coordinates"])
         return None
+    if entity.kind == "POINT":
+        if kind != "Point" or not all_near(geometry["coordinates"][:2], entity.numbers):
+            return "read as %s at %s" % (kind, geometry and geometry["coordinates"])
+        return None
     if entity.kind == "TEXT":
         if kind != "Point" or not all_near(geometry["coordinates"][:2], entity.numbers[:2]):
             return "read as %s at %s" % (kind, geometry and geometry["coordinates"])
@@ -425,7 +435,8 @@ def check(reader, case, args):
             problems = check_listing(reader, case, drawing, args)
     except subprocess.TimeoutExpired:
         return ["no answer within %d seconds" % args.timeout], None
-    summary = "POLYLINE %(POLYLINE)d (Lines %(Lines)d) ARC %(ARC)d CIRCLE %(CIRCLE)d TEXT %(TEXT)d" % counts
+    summary = ("POLYLINE %(POLYLINE)d (Lines %(Lines)d) ARC %(ARC)d CIRCLE %(CIRCLE)d TEXT %(TEXT)d"
+               " POINT %(POINT)d" % counts)
     if counts["SOLID"] or counts["LINE"]:
         summary += " SOLID %(SOLID)d LINE %(LINE)d" % counts
     return problems, summary

@@ -92,7 +92,7 @@ const plotNames = [...cases.map(NameOf), exampleName];
 // CIRCLEs and the edges with a bulge (and a length) arcs; TEXTs texts.
 function PreviewWant(dxf) {
   const text = dxf.toString("latin1").split("\r\n");
-  const want = { lines: 0, arcs: 0, texts: 0 };
+  const want = { lines: 0, arcs: 0, texts: 0, points: 0 };
   let entities = false, polyline = null, entity = null;
   const edge = (a, b) => {
     if (a.bulge !== 0 && (a.x !== b.x || a.y !== b.y)) ++want.arcs;
@@ -104,6 +104,7 @@ function PreviewWant(dxf) {
     if (type === "LINE") ++want.lines;
     else if (type === "ARC" || type === "CIRCLE") ++want.arcs;
     else if (type === "TEXT") ++want.texts;
+    else if (type === "POINT") ++want.points;
     else if (type === "POLYLINE") polyline = { closed: (Number(v["70"] || 0) & 1) === 1, vertices: [] };
     else if (type === "VERTEX" && polyline) polyline.vertices.push({ x: +v["10"], y: +v["20"], bulge: +(v["42"] || 0) });
     else if (type === "SEQEND" && polyline) {
@@ -187,7 +188,8 @@ async function ConvertAll(page, where, onDisk) {
     zipNames.push(result.zipName);
     if (result.status === 0 && result.preview && result.preview.complete) {
       const want = PreviewWant(expected(name, "dxf"));
-      const got = { lines: result.preview.lines, arcs: result.preview.arcs, texts: result.preview.texts };
+      const got = { lines: result.preview.lines, arcs: result.preview.arcs, texts: result.preview.texts,
+                    points: result.preview.points };
       if (JSON.stringify(got) !== JSON.stringify(want)) {
         fail(`${where}: ${name}: the preview holds ${JSON.stringify(got)}, the DXF ${JSON.stringify(want)}`);
       }

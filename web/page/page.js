@@ -518,6 +518,8 @@ function DrawingBox(preview) {
   const f = preview.solids;
   for (let i = 0; i < f.length; i += 2) take(f[i], f[i + 1]);
   for (const t of preview.texts) take(t.x, t.y);
+  const d = preview.points;
+  for (let i = 0; i < d.length; i += 2) take(d[i], d[i + 1]);
   if (minX > maxX) return { minX: 0, minY: 0, maxX: 1, maxY: 1 };
   return { minX, minY, maxX, maxY };
 }
@@ -579,6 +581,11 @@ function Draw() {
     }
     context.stroke();
     context.fillStyle = LayerColours[layer];
+    // A dot is a few pixels across at any zoom, as CAD programs show a POINT.
+    for (let i = 0, k = 0; k < p.pointLayers.length; ++k, i += 2) {
+      if (p.pointLayers[k] !== layer) continue;
+      context.fillRect(ox + p.points[i] * s - 1.5, oy - p.points[i + 1] * s - 1.5, 3, 3);
+    }
     for (const t of p.texts) {
       if (t.layer !== layer) continue;
       const size = t.height * s;
@@ -590,8 +597,8 @@ function Draw() {
 }
 
 function LayersOf(preview) {
-  const used = new Set([...preview.lineLayers, ...preview.arcLayers, ...preview.solidLayers,
-    ...preview.texts.map((t) => t.layer)]);
+  const used = new Set([...preview.lineLayers, ...preview.arcLayers, ...preview.pointLayers,
+                        ...preview.solidLayers, ...preview.texts.map((t) => t.layer)]);
   return [...used].sort((a, b) => a - b);
 }
 
@@ -718,9 +725,8 @@ function SetUp() {
 // its row says, and how much its preview holds; and they may lower the most
 // that the page holds of a DXF in memory.
 const PreviewCounts = (preview) => preview && {
-  lines: preview.lines.length / 4, arcs: preview.arcs.length / 5, solids: preview.solids.length / 8,
-  texts: preview.texts.length,
-  complete: preview.complete };
+  lines: preview.lines.length / 4, arcs: preview.arcs.length / 5, texts: preview.texts.length,
+  points: preview.points.length / 2, solids: preview.solids.length / 8, complete: preview.complete };
 window.ObxtodxfPage = {
   pending: () => Items.filter((item) => item.status === null && !item.awaiting).length,
   diskReady: () => DiskReady,

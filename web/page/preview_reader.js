@@ -1,8 +1,8 @@
 // Reads the DXF as the worker writes it, for the page's preview: the LINE,
 // ARC and TEXT entities with their layers, kept in typed arrays, and the
 // HP-GL mode's POLYLINE (each edge a line, or an arc where it bulges),
-// CIRCLE and SOLID (a fill's piece, its corners in the order they are
-// drawn) entities among them. It reads the
+// CIRCLE, POINT (a dot) and SOLID (a fill's piece, its corners in the order
+// they are drawn) entities among them. It reads the
 // pieces as they pass, so the DXF is never whole here either; past
 // PreviewLimit entities it stops and says the preview is not complete.
 "use strict";
@@ -49,6 +49,8 @@ class PreviewReader {
     this.arcLayers = new GrowingArray(Uint8Array, 1);
     this.solids = new GrowingArray(Float64Array, 8);
     this.solidLayers = new GrowingArray(Uint8Array, 1);
+    this.points = new GrowingArray(Float64Array, 2);
+    this.pointLayers = new GrowingArray(Uint8Array, 1);
     this.texts = [];
     this.polyline = null;   // {layer, closed, first, last}: the POLYLINE whose VERTEXes come
     this.count = 0;
@@ -105,6 +107,9 @@ class PreviewReader {
       // A SOLID's outline runs through its first, second, fourth and third corners.
       this.solids.push([v[10], v[20], v[11], v[21], v[13], v[23], v[12], v[22]]);
       this.solidLayers.push([e.layer]);
+    } else if (e.type === "POINT") {
+      this.points.push([v[10], v[20]]);
+      this.pointLayers.push([e.layer]);
     } else if (e.type === "POLYLINE") {
       this.polyline = { layer: e.layer, closed: ((v[70] || 0) & 1) === 1, first: null, last: null };
     } else if (e.type === "VERTEX" && this.polyline) {
@@ -156,6 +161,8 @@ class PreviewReader {
       arcLayers: this.arcLayers.result(),
       solids: this.solids.result(),
       solidLayers: this.solidLayers.result(),
+      points: this.points.result(),
+      pointLayers: this.pointLayers.result(),
       texts: this.texts,
       complete: this.complete,
     };
