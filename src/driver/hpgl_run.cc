@@ -48,10 +48,10 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
   CountLine(console, "Circles     :", counts.Circles);
   CountLine(console, "Text Strings:", counts.Texts);
   if (counts.Points > 0) CountLine(console, "Points      :", counts.Points);
-  CountLine(console, "Pages       :", PageCount(plot.Drawing));
   // Only fills make them: the summaries of other plots stay as they were.
   if (counts.Solids > 0) CountLine(console, "Solids      :", counts.Solids);
   if (counts.HatchLines > 0) CountLine(console, "Hatch Lines :", counts.HatchLines);
+  CountLine(console, "Pages       :", PageCount(plot.Drawing));
   if (plot.PolygonPointsDropped > 0) {
     Append(console, "Polygon points dropped (a polygon holds at most ");
     FormatInteger(console, std::int64_t(MostPolygonPoints), 0);
