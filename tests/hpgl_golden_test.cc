@@ -625,6 +625,22 @@ TEST(HpglFiles, DrawingOverTheDefaultLimitMakesNoDxf) {
   EXPECT_EQ(Visible(SinkText(run->Console)), Visible(expected));
 }
 
+// With the pen put away, no fill draws, whatever its type (shading looked up
+// the colour of a pen that was not there; found by the fuzzer).
+TEST(HpglFills, NoPenFillsNothing) {
+  const char* const fills[] = {"FT10,50;RR400,400;", "FT3,100,45;RA2000,2000;", "WG500,0,90;",
+                               "FT11,1;RF1,2,2,1,0,0,1;RR400,400;",
+                               "PM0;PD2000,1000,2000,2000;PM2;FP;"};
+  for (const char* fill : fills) {
+    SCOPED_TRACE(fill);
+    auto run = MemoryRun("");
+    ASSERT_EQ(ConvertHpglBytes(*run, "nopen.plt", std::string("IN;SP;PU1000,1000;") + fill,
+                               HpglOptions{}),
+              0);
+    EXPECT_EQ(RecordsCounted(SinkText(run->DxfFile)), 0);
+  }
+}
+
 // A fill of tens of millions of pieces from a few bytes (hatching 0.01 mm
 // apart over a square of 250 m, crossed: 50 million LINEs) stops making
 // them once they pass the limit, on the default limit as on one given, and

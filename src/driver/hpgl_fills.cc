@@ -102,6 +102,7 @@ FillStyle FillStyleNow(const HpglInterpreter& plot, FillRule rule) {
       break;
     }
     case 10: {
+      if (drawing.Pen < 0) break;  // no pen: nothing is drawn
       const PenSetting& pen = drawing.Pens[std::size_t(drawing.Pen)];
       double mix[3];
       for (int k = 0; k < 3; ++k) mix[k] = 1 - (1 - pen.Rgb[k]) * fill.Shading / 100;
