@@ -5,7 +5,9 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "driver/conversion_run.h"
 #include "driver/hpgl_run.h"
@@ -14,6 +16,11 @@
 namespace {
 
 using obxtodxf::RunState;
+
+// What the last run ended with, as `obxtodxf --tree` reports a file: the
+// message of a failed run, and the unknown commands of one that converted.
+std::string LastProblem;
+std::int64_t LastUnknownCount = 0;
 
 // A run of its own, its console on descriptor 1; returns the exit status.
 template <typename Conversion>
@@ -24,6 +31,8 @@ int RunOnce(Conversion convert) {
   run->Console.Fd = 1;
   int status = convert(*run);
   FlushSink(run->Console);
+  LastProblem = run->Problem;
+  LastUnknownCount = run->UnknownCount;
   return status;
 }
 
@@ -41,3 +50,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ConvertHpglPlot(const char* plotName) {
     return obxtodxf::HpglConversionRun(run, plotName, obxtodxf::DefaultDxfName(plotName), {});
   });
 }
+
+// The message the last run failed with ("Error reading NAME.OBX"), empty
+// for one that converted.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* RunProblem() { return LastProblem.c_str(); }
+
+// The commands the last run reported as unknown.
+extern "C" EMSCRIPTEN_KEEPALIVE double RunUnknownCount() { return double(LastUnknownCount); }

@@ -12,6 +12,15 @@
 // - a folder chosen whole gives its plot files (".obx" and the HP-GL
 //   endings, in any case) under their folders in the ZIP, and leaves other
 //   files alone;
+// - the table of a folder (a text file, a failed plot, plan.plt beside
+//   plan.prn, an *.OBX, names whose order differs between bytes and
+//   JavaScript's strings) has one row a file in the order of `obxtodxf
+//   --tree`, each saying in words what became of it as `--tree` does, the
+//   summary counting them; a row's preview button brings the preview into
+//   view with the focus and a live region's word; a console scrolls by
+//   keyboard and keeps its lines whole at 640 and 400 pixels wide;
+// - axe-core finds no violation with the page empty, converting,
+//   converted with failures, previewing, and at 200 % zoom;
 // - every name in every ZIP is a safe relative path, and hostile folder and
 //   file names (backslashes, "..", control characters, drive letters) give
 //   the names they should, each once;
@@ -20,27 +29,35 @@
 //   there whole (through a stand-in for the save picker, which a headless
 //   browser cannot show), and is refused plainly where the browser has no
 //   save picker; a run whose DXF passes that all the same is stopped; a
-//   failed run's row says the console's last line;
+//   failed run's row says its message;
 // - Tab reaches the file inputs first, and the preview zooms and fits with
 //   its keys;
 // - a screenshot of the example's preview shows its lines in their layers'
 //   colours, and none of PEN1's once PEN1 is switched off;
+//   every layer's colour stands out from the background at 3:1;
 // - the page asked for nothing but its own file, blobs and data;
 // and all of it once more, the page then from a web host on this machine's
-// own address, where the DXF files must go to the browser's disk, and where
-// a tab that starts must leave an older live tab's files alone (however
-// old) and remove those of a tab that is gone.
+// own address, where the DXF files must go to the browser's disk, where
+// Stop must end the conversions in progress (their workers terminated,
+// their files gone from the disk, the converted kept) and "Clear the list"
+// while converting must leave nothing, and where a tab that starts must
+// leave an older live tab's files alone (however old) and remove those of a
+// tab that is gone.
 //
 //   node browser_test.mjs --page PAGE.html --cases DIR --example FILE.obx
 //       --expected DIR --large DIR --out DIR --modules NODE_MODULES --chromium PATH
+//       --program OBXTODXF
 //
 // DIR/NAME.obx is converted as NAME, DIR/NAME.plt (or another HP-GL ending)
 // as `obxtodxf --hpgl NAME.plt`; --expected holds NAME.dxf, NAME.console and
 // NAME.exit of the native program. --large holds big.plt, an HP-GL plot
 // padded with zero bytes (sparse) past what the page holds in memory, with
-// big.dxf and big.console of the native program, and gone.obx, as large. Ends with 77 where Chromium cannot
-// start, 1 on any difference.
+// big.dxf and big.console of the native program, gone.obx, as large, and
+// slow.obx, a plot of 30 MB that takes the page a while. --program is the
+// native program, run on the table's folder. Ends with 77 where Chromium
+// cannot start, 1 on any difference.
 
+import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
 import http from "node:http";
@@ -51,6 +68,7 @@ for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].rep
 const require = createRequire(path.resolve(options.modules) + "/");
 const { chromium } = require("playwright-core");
 const fflate = require("fflate");
+const AxeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 let failures = 0;
 function fail(text) {
@@ -153,6 +171,16 @@ async function ZipOf(page, file) {
   await download.saveAs(path.join(options.out, file));
   return fflate.unzipSync(new Uint8Array(fs.readFileSync(path.join(options.out, file))));
 }
+// axe-core, put into the page here only (the page itself loads nothing),
+// run with its own rules: every violation it finds fails.
+const AxeStates = [];
+async function Axe(page, state) {
+  if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ content: AxeSource });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ["violations"] }))
+    .violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((node) => node.target.join(" ")).join(", ")}`));
+  for (const violation of violations) fail(`axe-core, ${state}: ${violation}`);
+  AxeStates.push(`${state}: ${violations.length}`);
+}
 const LastLine = (text) => text.split(/\r?\n|\r/).map((line) => line.trim()).filter(Boolean).at(-1) || "";
 
 // Puts every case, then the example, into the page's file input, waits for
@@ -227,7 +255,7 @@ const fromDisk = await ConvertAll(page, "opened from the disk", false);
 let phase = Date.now();
 
 // One DXF downloaded alone: the example's.
-const row = page.locator("#file-list > li").last();
+const row = page.locator("#file-list > tr").last();
 const [single] = await Promise.all([page.waitForEvent("download"), row.getByRole("link", { name: `Download ${exampleName}.dxf` }).click()]);
 if (single.suggestedFilename() !== `${exampleName}.dxf`) fail(`the download is named ${single.suggestedFilename()}`);
 const singlePath = path.join(options.out, `${exampleName}.dxf`);
@@ -296,6 +324,171 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   await page.waitForFunction(() => window.ObxtodxfPage.pending() === 0 && window.ObxtodxfPage.results().length === 1);
 }
 
+// The table, for a folder chosen whole that holds a text file, a plot that
+// fails, two HP-GL files that would write one DXF (plan.plt, plan.prn), an
+// *.OBX, a file beside a folder of its name (1994.obx and 1994/, which the
+// walk takes after the folder's files, as "." comes before "/" only in the
+// whole path) and two names whose order by their bytes is not that of
+// JavaScript's strings (U+FF5E before U+1F4D0): one row a file, in the order
+// `obxtodxf --tree` walks them, each saying what became of it, the summary
+// counting them, the consoles closed until asked for. The native `--tree
+// --hpgl` on the same folder must say what the page says of plan.prn and of
+// the failed plot (named there by its path, on the page by its name). Then
+// a row's preview button must bring the preview into view and move the
+// focus there, a live region saying which file it shows; a console must
+// scroll with the keyboard, and at 400 pixels wide keep its lines whole.
+// axe-core must find nothing in each of these states.
+{
+  const top = path.join(options.out, "table");
+  fs.rmSync(top, { recursive: true, force: true });
+  const pens = "IN;SC0,1,0,2;PM0;CI100000;CI100000;CI100000;CI100000;PM2;" + "SP2;EP;SP1;EP;".repeat(5);
+  const placed = [
+    // [where under tree/; the plot (a case, or bytes); what its row says]
+    ["1994/board.obx", options.example, "converted: 430 lines, 383 arcs, 60 texts"],
+    ["1994/pens.plt", Buffer.from(pens), null],  // the native run's message
+    ["1994.obx", path.join(options.cases, "labels.obx"), "converted: 0 lines, 0 arcs, 7 texts"],
+    ["ARCS.OBX", path.join(options.cases, "arcs.obx"), "converted: 3 lines, 11 arcs, 0 texts; 2 unknown commands"],
+    ["plan.plt", path.join(options.cases, "hpgl-dots.plt"), "converted: 4 lines, 2 polylines, 0 arcs, 0 circles, 0 texts, 7 points, 1 page"],
+    ["plan.prn", path.join(options.cases, "hpgl-labels.plt"), "not converted: its DXF file would be that of tree/plan.plt"],
+    ["readme.txt", Buffer.from("Plots of 1994\n"), "not a plot file"],
+    ["\uff5e.obx", path.join(options.cases, "drawing.obx"), "converted: 182 lines, 0 arcs, 16 texts; 1 unknown command"],
+    ["\u{1f4d0}.obx", path.join(options.cases, "empty.obx"), "converted: 0 lines, 0 arcs, 0 texts"],
+  ];
+  for (const copy of ["tree", "native/tree"]) {
+    fs.mkdirSync(path.join(top, copy, "1994"), { recursive: true });
+    for (const [where, plot] of placed) {
+      const to = path.join(top, copy, where);
+      if (Buffer.isBuffer(plot)) fs.writeFileSync(to, plot);
+      else fs.copyFileSync(plot, to);
+    }
+  }
+  const native = (args, cwd) => {
+    const run = spawnSync(options.program, args, { cwd, encoding: "latin1" });
+    return { status: run.status, lines: run.stdout.split(/\r?\n/).filter(Boolean) };
+  };
+  const single = native(["--hpgl", "pens.plt"], path.join(top, "native/tree/1994"));
+  placed[1][2] = single.lines.at(-1);
+  const treeRun = native(["--tree", "--hpgl", "tree"], path.join(top, "native"));
+  const treeSays = (where) => {
+    const line = treeRun.lines.find((text) => text.startsWith(`tree/${where}: `));
+    return line && line.slice(`tree/${where}: `.length).replaceAll(`tree/${where}`, path.basename(where));
+  };
+  for (const where of ["1994/pens.plt", "plan.prn"]) {
+    const row = placed.find(([at]) => at === where);
+    if (treeSays(where) !== row[2]) fail(`the table: --tree --hpgl says of ${where} ${JSON.stringify(treeSays(where))}, the page is to say ${JSON.stringify(row[2])}`);
+  }
+
+  const table = await context.newPage();
+  table.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
+  await table.goto("file://" + path.resolve(options.page));
+  await Axe(table, "empty");
+  await table.setInputFiles("#folder-input", path.join(top, "tree"));
+  await Settled(table, 7);
+  await table.waitForFunction(() => !document.getElementById("preview-section").hidden);
+  const rows = await table.locator("#file-list > tr").evaluateAll((trs) => trs.map((tr) => ({
+    name: tr.cells[0].textContent, size: tr.cells[1].textContent,
+    said: tr.querySelector(".file-said").textContent, open: tr.querySelectorAll("details[open]").length,
+    height: tr.getBoundingClientRect().height,
+    links: [...tr.querySelectorAll("a")].map((link) => link.textContent),
+    buttons: [...tr.querySelectorAll("button")].map((button) => button.textContent) })));
+  const want = placed.map(([where, , said]) => ({ name: `tree/${where}`, said }));
+  const got = rows.map(({ name, said }) => ({ name, said }));
+  if (JSON.stringify(got) !== JSON.stringify(want)) {
+    fail(`the table's rows: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+  }
+  for (const row of rows) {
+    const converted = row.said.startsWith("converted: ");
+    const dxf = path.basename(row.name).replace(PlotEnding, ".dxf");
+    const links = converted ? [`Download ${dxf}`] : [];
+    const buttons = converted ? [`Preview ${row.name}`] : [];
+    if (JSON.stringify(row.links) !== JSON.stringify(links) || JSON.stringify(row.buttons) !== JSON.stringify(buttons)) {
+      fail(`the table: ${row.name} offers ${JSON.stringify([...row.links, ...row.buttons])}`);
+    }
+    // A row is a line or two, its console closed: a hundred rows fit on a few screens.
+    if (row.open || row.height > 90) fail(`the table: ${row.name} is ${row.height} pixels high, ${row.open} consoles open`);
+  }
+  const sizes = Object.fromEntries(rows.map((row) => [row.name, row.size]));
+  if (sizes["tree/1994/board.obx"] !== "18.7 kB" || sizes["tree/1994/pens.plt"] !== `${pens.length} B` ||
+      sizes["tree/readme.txt"] !== "14 B") {
+    fail(`the table's sizes: ${JSON.stringify(sizes)}`);
+  }
+  const summary = await table.locator("#summary").textContent();
+  if (summary !== "Converted 6 of 8 plot files; 2 failed; 1 file left alone: not a plot file.") fail(`the table's summary: ${summary}`);
+  const entries = await ZipOf(table, "table.zip");
+  const zipWant = placed.filter(([, , said]) => said.startsWith("converted: "))
+    .map(([where, plot]) => [`tree/${where.replace(PlotEnding, ".dxf")}`, path.basename(plot).replace(PlotEnding, "")]);
+  if (JSON.stringify(Object.keys(entries).sort()) !== JSON.stringify(zipWant.map(([name]) => name).sort())) {
+    fail(`the table: the ZIP holds ${JSON.stringify(Object.keys(entries))}`);
+  }
+  for (const [name, plot] of zipWant) {
+    if (entries[name] && !Buffer.from(entries[name]).equals(expected(plot, "dxf"))) fail(`the table: ${name} differs`);
+  }
+  await Axe(table, "converted, two failed");
+
+  // The preview, far below the row's button, comes into view with the focus.
+  await table.setViewportSize({ width: 1280, height: 600 });
+  await table.evaluate(() => window.scrollTo(0, 0));
+  const inView = () => table.evaluate(() => {
+    const box = document.getElementById("preview-section").getBoundingClientRect();
+    return box.top > -1 && box.top < innerHeight;  // scrolled to whole pixels: a fraction above the top
+  });
+  if (await inView()) fail("the table: the preview is in view before it is asked for, which proves nothing");
+  await table.getByRole("button", { name: "Preview tree/1994/board.obx", exact: true }).click();
+  await table.waitForTimeout(100);
+  const shown = await table.evaluate(() => ({
+    focus: document.activeElement.id, said: document.getElementById("preview-said").textContent,
+    live: document.getElementById("preview-said").getAttribute("role"),
+    heading: document.getElementById("preview-heading").textContent,
+    role: document.getElementById("preview").getAttribute("role"),
+    label: document.getElementById("preview").getAttribute("aria-label") }));
+  if (!(await inView()) || shown.focus !== "preview" || shown.said !== "The preview shows tree/1994/board.obx." ||
+      shown.live !== "status" || shown.heading !== "Preview: board.dxf" || shown.role !== "img" ||
+      !shown.label.startsWith("The drawing of tree/1994/board.obx: 430 lines, 383 arcs, 60 texts, on layers PEN1, ")) {
+    fail(`the table: the preview asked for: ${JSON.stringify({ ...shown, inView: await inView() })}`);
+  }
+  await Axe(table, "preview open");
+
+  // A console opens from the keyboard and scrolls with it.
+  const board = table.locator("#file-list > tr").first();
+  await board.locator("summary").focus();
+  await table.keyboard.press("Enter");
+  await table.keyboard.press("Tab");
+  const focused = await table.evaluate(() => document.activeElement.className);
+  await table.keyboard.press("ArrowRight");
+  await table.keyboard.press("ArrowRight");
+  // The keys scroll smoothly: the block gets there a moment later.
+  await board.locator("pre").evaluate((pre) => new Promise((resolve) => {
+    const started = Date.now();
+    const look = () => (pre.scrollLeft > 0 || Date.now() - started > 2000 ? resolve() : setTimeout(look, 50));
+    look();
+  }));
+  const scrolled = await board.locator("pre").evaluate((pre) => pre.scrollLeft);
+  if (focused !== "console" || !(scrolled > 0)) fail(`the table: a console opened by the keyboard: focus on ${focused}, scrolled ${scrolled}`);
+
+  // At 200 % zoom (half the width in CSS pixels) and at 400 pixels wide: the
+  // page does not scroll sideways, and each console line is one line.
+  const layout = () => table.evaluate(() => {
+    const pre = document.querySelector("#file-list > tr pre");
+    const range = document.createRange();
+    range.selectNodeContents(pre);
+    const boxes = new Set([...range.getClientRects()].map((box) => Math.round(box.top)));
+    return { page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+             lines: pre.textContent.split("\n").filter(Boolean).length, boxes: boxes.size,
+             scrolls: pre.scrollWidth > pre.clientWidth };
+  });
+  for (const [width, height] of [[640, 450], [400, 800]]) {
+    await table.setViewportSize({ width, height });
+    const shape = await layout();
+    if (shape.page > 0 || shape.boxes !== shape.lines || !shape.scrolls) {
+      fail(`the table at ${width} pixels wide: ${JSON.stringify(shape)}`);
+    }
+    if (width === 640) await Axe(table, "200 % zoom, a console open");
+  }
+  console.log(`the table: ${rows.length} rows of a folder, ${Object.keys(entries).length} DXF files in its ZIP; ` +
+              `the preview brought into view; consoles scroll, whole, at 640 and 400 pixels wide`);
+  await table.close();
+}
+
 // Hostile names: a folder chosen whole (named "C:", as a folder may be on
 // Linux) whose folders and files are named with backslashes, "..", dots
 // alone and control characters; a file chosen alone named with backslashes;
@@ -318,8 +511,9 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   ];
   const alone = ["..\\..\\w.obx", obx, ".._.._w.dxf"];
   const dropped = [
-    ["../../v.obx", obx, "v.dxf"],
-    ["./v.obx", obx, "v (2).dxf"],
+    // In the order of the walk "." comes before "..": "./v.obx" takes the name first.
+    ["../../v.obx", obx, "v (2).dxf"],
+    ["./v.obx", obx, "v.dxf"],
     ["/abs/u.obx", obx, "abs/u.dxf"],
     ["c:t\x7f.obx", obx, "c_t_.dxf"],
     ["E:\\..\\s.plt", hpgl, "E__.._s.dxf"],
@@ -417,13 +611,14 @@ const limitNote = (text) => /up to 256 MB: a DXF is about 7 times its plot file,
     return [name, { state: file.state, pieces: file.pieces.length, bytes: btoa(text) }];
   })));
   const bigSaved = saved["big.dxf"] || {};
-  if (bigResult.status !== 0 || !bigResult.saved || bigResult.said !== "converted, saved as big.dxf" || bigSaved.state !== "closed" ||
+  if (bigResult.status !== 0 || !bigResult.saved || !/^converted: \d+ lines, \d+ polylines, .*; saved as big\.dxf$/.test(bigResult.said) ||
+      bigSaved.state !== "closed" ||
       !Buffer.from(bigSaved.bytes || "", "base64").equals(bigWant("dxf")) || bigResult.console !== bigWant("console").toString("latin1")) {
     fail(`big.plt streamed into a chosen file: ${JSON.stringify({ ...bigResult, console: bigResult.console.slice(-100), saved: bigSaved.state })}`);
   }
   const goneLast = LastLine(goneResult.console);
   if (goneResult.status !== 1 || !/Error reading gone\.OBX$/.test(goneLast) ||
-      goneResult.said !== `failed: ${goneLast} (exit status 1)` || (saved["gone.dxf"] || {}).state !== "aborted") {
+      goneResult.said !== "Error reading gone.OBX" || (saved["gone.dxf"] || {}).state !== "aborted") {
     fail(`gone.obx, changed before its file was chosen: ${JSON.stringify({ ...goneResult, saved: saved["gone.dxf"] })}`);
   }
   console.log(`from the disk, a plot past the memory: big.plt streamed into a chosen file in ${bigSaved.pieces} pieces, ` +
@@ -477,9 +672,10 @@ const limitNote = (text) => /up to 256 MB: a DXF is about 7 times its plot file,
 
 // The preview of the example: its LINEs, from the native DXF, where the
 // page's view puts them, must show in their layers' colours.
-await page.locator("#file-list > li").last().getByRole("button", { name: "Preview" }).click();
+await page.locator("#file-list > tr").last().getByRole("button", { name: "Preview" }).click();
 const Colours = { PEN1: [255, 0, 0], PEN2: [255, 255, 0], PEN3: [0, 255, 0], PEN4: [0, 255, 255],
-                  PEN5: [0, 0, 255], PEN6: [255, 0, 255], PEN7: [255, 255, 255], PEN8: [65, 65, 65], PEN9: [128, 128, 128] };
+                  PEN5: [0x5c, 0x7c, 0xff], PEN6: [255, 0, 255], PEN7: [255, 255, 255], PEN8: [128, 128, 128],
+                  PEN9: [192, 192, 192] };
 const lines = [];
 {
   const text = expected(exampleName, "dxf").toString("latin1").split("\r\n");
@@ -543,6 +739,24 @@ const scale = before.view.scale;
 const long = lines.filter((l) => Math.hypot(l.x2 - l.x1, l.y2 - l.y1) * scale >= 8 && Colours[l.layer]);
 const layers = [...new Set(long.map((l) => l.layer))].sort();
 Palette = layers.map((layer) => [layer, Colours[layer]]);
+// Each layer's colour, which the screenshots find on the canvas, stands out
+// from the background at 3:1 at least (as WCAG asks of graphics), and the
+// layer list's swatches show those colours.
+{
+  const luminance = (rgb) => rgb.map((c) => c / 255).map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
+    .reduce((sum, c, k) => sum + c * [0.2126, 0.7152, 0.0722][k], 0);
+  const background = luminance(Background);
+  for (const [layer, colour] of Object.entries(Colours)) {
+    const l = luminance(colour);
+    const ratio = (Math.max(l, background) + 0.05) / (Math.min(l, background) + 0.05);
+    if (ratio < 3) fail(`the preview: ${layer}'s colour stands out from the background at ${ratio.toFixed(2)}:1`);
+  }
+  const swatches = await page.locator("#layer-toggles label").evaluateAll((labels) => labels.map((label) =>
+    [label.textContent.split(" ")[0], getComputedStyle(label.querySelector(".swatch")).backgroundColor]));
+  for (const [layer, css] of swatches) {
+    if (Colours[layer] && css !== `rgb(${Colours[layer].join(", ")})`) fail(`the preview: ${layer}'s swatch is ${css}`);
+  }
+}
 if (layers.length < 2) fail(`the example has lines on ${layers.length} layers`);
 for (const layer of layers) {
   const ofLayer = long.filter((l) => l.layer === layer);
@@ -615,6 +829,93 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   fail(`from a web host: ${onDiskBefore} DXF files on the disk for ${fromHost.results.length} runs, ${onDiskAfter} once cleared`);
 }
 
+// Stop, from the web host: the example converts first, then six plots of
+// 30 MB are in progress when Stop is pressed. Every worker started must be
+// terminated, each stopped row must say so and stay stopped, the disk must
+// keep the example's DXF alone, and the ZIP too; the focus goes on to "Clear
+// the list". Then "Clear the list", pressed while converting, must leave no
+// row, no worker and no file, and the focus on the file input.
+{
+  const stopDir = path.join(options.out, "stop");
+  fs.rmSync(stopDir, { recursive: true, force: true });
+  fs.mkdirSync(stopDir);
+  const files = [path.join(stopDir, "a.obx")];
+  fs.copyFileSync(options.example, files[0]);
+  for (let k = 1; k <= 6; ++k) {
+    files.push(path.join(stopDir, `s${k}.obx`));
+    fs.linkSync(path.join(options.large, "slow.obx"), files.at(-1));
+  }
+  const stopping = await context.newPage();
+  stopping.on("pageerror", (error) => fail(`the stopped page threw: ${error.message}`));
+  await stopping.addInitScript(() => {
+    window.Workers = { started: 0, terminated: 0 };
+    const Original = window.Worker;
+    const terminate = Original.prototype.terminate;
+    window.Worker = class extends Original {
+      constructor(...args) { super(...args); ++window.Workers.started; }
+      terminate() { ++window.Workers.terminated; return terminate.call(this); }
+    };
+  });
+  await stopping.goto(hosted);
+  const tabFolder = await stopping.evaluate(() => window.ObxtodxfPage.tabFolder);
+  const tabFiles = () => stopping.evaluate(async (name) => {
+    const top = await (await navigator.storage.getDirectory()).getDirectoryHandle("obxtodxf-dxf");
+    const names = [];
+    for await (const file of (await top.getDirectoryHandle(name)).keys()) names.push(file);
+    return names.sort();
+  }, tabFolder);
+  const untilFiles = async (count) => {
+    let names = await tabFiles();
+    for (let k = 0; k < 50 && names.length !== count; ++k) {
+      await stopping.waitForTimeout(100);
+      names = await tabFiles();
+    }
+    return names;
+  };
+  const converting = () => stopping.waitForFunction(() => window.ObxtodxfPage.results()[0].status === 0 &&
+    [...document.querySelectorAll("#file-list progress")].slice(1).some((bar) => bar.value > 0), null, { timeout: 30000 });
+  await stopping.setInputFiles("#file-input", files);
+  await converting();
+  await Axe(stopping, "converting");
+  const clearable = await stopping.locator("#clear-button").isEnabled();
+  await stopping.click("#stop-button");
+  const stopped = await ResultsOf(stopping);
+  const bars = async () => stopping.locator("#file-list progress").evaluateAll((all) => all.map((bar) => bar.value));
+  const barsThen = await bars();
+  await stopping.waitForTimeout(500);
+  const barsLater = await bars();
+  const workers = await stopping.evaluate(() => window.Workers);
+  const kept = await untilFiles(1);
+  const summary = await stopping.locator("#summary").textContent();
+  const stopEnabled = await stopping.locator("#stop-button").isEnabled();
+  const focusAfterStop = await stopping.evaluate(() => document.activeElement.id);
+  if (!clearable || stopped[0].status !== 0 || stopped.slice(1).some((r) => r.status !== -1 || r.said !== "stopped: not converted") ||
+      barsLater.slice(1).some((value) => value !== 0) || JSON.stringify(barsThen) !== JSON.stringify(barsLater) ||
+      workers.started < 2 || workers.started !== workers.terminated || kept.length !== 1 || stopEnabled ||
+      focusAfterStop !== "clear-button" ||
+      summary !== "Converted 1 of 7 plot files; 6 stopped.") {
+    fail(`Stop: ${JSON.stringify({ clearable, said: stopped.map((r) => r.said), barsLater, workers, kept, stopEnabled,
+                                   focusAfterStop, summary })}`);
+  }
+  const entries = await ZipOf(stopping, "stopped.zip");
+  if (JSON.stringify(Object.keys(entries)) !== JSON.stringify(["a.dxf"]) || !Buffer.from(entries["a.dxf"]).equals(expected(exampleName, "dxf"))) {
+    fail(`Stop: the ZIP holds ${JSON.stringify(Object.keys(entries))}`);
+  }
+  await stopping.click("#clear-button");
+  await stopping.setInputFiles("#file-input", files);
+  await converting();
+  await stopping.click("#clear-button");
+  const cleared = await stopping.evaluate(() => ({ rows: document.querySelectorAll("#file-list > tr").length,
+    summary: document.getElementById("summary").textContent, focus: document.activeElement.id, ...window.Workers }));
+  const left = await untilFiles(0);
+  if (cleared.rows || cleared.summary || cleared.focus !== "file-input" || cleared.started !== cleared.terminated || left.length) {
+    fail(`"Clear the list" while converting: ${JSON.stringify({ ...cleared, left })}`);
+  }
+  console.log(`Stop: ${workers.started} workers started, ${workers.terminated} terminated, ${kept.length} DXF kept on the disk; ` +
+              `cleared while converting: ${cleared.terminated} of ${cleared.started} terminated, ${left.length} files left`);
+  await stopping.close();
+}
+
 // Two tabs: an older one, open for two days (the clock set back while it
 // starts; the clock is the browser context's, so it is set right again
 // before the newer tab starts), holds its DXF on the disk; a folder that a
@@ -669,6 +970,7 @@ const foreign = requests.filter((url) => !/^(file|blob|data):/.test(url) && !url
 if (foreign.length) fail(`the page asked for ${foreign.length} other addresses: ${foreign.slice(0, 3).join(" ")}`);
 await browser.close();
 const differing = fromDisk.differing.length + fromHost.differing.length;
+console.log(`axe-core: violations ${AxeStates.join(", ")}`);
 console.log(`web page in Chromium: ${fromDisk.compared + fromHost.compared} DXF files compared, ${differing} differ; ` +
             `the preview checked in ${previewSeconds.toFixed(1)} s; ${requests.length} requests, ` +
             `${foreign.length} to other addresses; ${failures} failures`);

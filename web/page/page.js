@@ -11,9 +11,11 @@
 const MostWorkers = Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2));
 
 // The colours of the layers, as scripts/preview draws them: the CAD colour
-// index 1 to 9 for PEN1 to PEN9, 7 (white) for layer 0.
-const LayerColours = ["#ffffff", "#ff0000", "#ffff00", "#00ff00", "#00ffff", "#0000ff",
-                      "#ff00ff", "#ffffff", "#414141", "#808080"];
+// index 1 to 9 for PEN1 to PEN9, 7 (white) for layer 0; but blue (5) and
+// the greys (8 and 9) lightened, so that every layer stands out from the
+// background at 3:1 at least (pure blue reaches 1.7:1 and 8's grey 1.5:1).
+const LayerColours = ["#ffffff", "#ff0000", "#ffff00", "#00ff00", "#00ffff", "#5c7cff",
+                      "#ff00ff", "#ffffff", "#808080", "#c0c0c0"];
 const LayerNames = ["0", "PEN1", "PEN2", "PEN3", "PEN4", "PEN5", "PEN6", "PEN7", "PEN8", "PEN9"];
 const ColourNames = ["white", "red", "yellow", "green", "cyan", "blue", "magenta", "white",
                      "dark grey", "light grey"];
@@ -35,7 +37,8 @@ function Base64Bytes(text) {
 const WasmModule = WebAssembly.compile(Base64Bytes(ObxWasmBase64));
 const WorkerUrl = URL.createObjectURL(new Blob([ObxWorkerSource], { type: "text/javascript" }));
 
-const Items = [];
+const Rows = [];  // every file given, in the table's order
+const Items = [];  // the plot files among them, converted
 const Waiting = [];
 let running = 0;
 const zipNames = new Set();
@@ -164,53 +167,107 @@ function PlotItem(file, path) {
            zipName: folder + named(path.slice(folder.length)) };
 }
 
+// The order in which `obxtodxf --tree` walks a folder: depth first, each
+// folder's entries in the order of their names' bytes (UTF-8, whose order is
+// that of the code points, not of JavaScript's UTF-16 units).
+const Utf8 = new TextEncoder();
+function ByteOrder(a, b) {
+  const x = Utf8.encode(a), y = Utf8.encode(b);
+  for (let k = 0; k < x.length && k < y.length; ++k) if (x[k] !== y[k]) return x[k] - y[k];
+  return x.length - y.length;
+}
+function WalkOrder(a, b) {
+  const x = a.split("/"), y = b.split("/");
+  for (let k = 0; k < x.length && k < y.length; ++k) if (x[k] !== y[k]) return ByteOrder(x[k], y[k]);
+  return x.length - y.length;
+}
+
+// A DXF name as Windows compares it, letters in any case alike: the page
+// takes *.OBX as Windows does, and its ZIP may be unzipped there.
+const FoldedCase = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase());
+
+const SizeText = (bytes) => (bytes < 1000 ? `${bytes} B` : MB(bytes));
+
+// What one choice of files (or one drop) gives, in the order `--tree` walks
+// them: a row for each file. A plot file converts; of two in one folder
+// that would write one DXF (plan.plt and plan.prn, or plan.obx and
+// plan.plt) the first converts and the other is not converted, as `--tree`
+// says; any other file is left alone, and its row says so.
 function AddFiles(entries) {
-  let leftAlone = 0;
+  entries.sort((a, b) => WalkOrder(a.path, b.path));
+  const dxfTakenBy = new Map();  // the folder and the DXF's name -> the plot file that writes it
   for (const { file, path } of entries) {
     const item = PlotItem(file, path);
     if (!item) {
-      ++leftAlone;
+      Rows.push(MakeRow({ kind: "alone", file, path }, "not a plot file"));
       continue;
     }
+    const key = path.slice(0, path.lastIndexOf("/") + 1) + FoldedCase(item.dxfName);
+    if (dxfTakenBy.has(key)) {
+      Rows.push(MakeRow({ kind: "same", file, path }, `not converted: its DXF file would be that of ${dxfTakenBy.get(key)}`));
+      continue;
+    }
+    dxfTakenBy.set(key, path);
     Object.assign(item, {
+      kind: "plot",
       id: NextId++,
       file,
       path,
       zipName: UniqueZipName(SafePath(item.zipName)),
       console: [],
+      state: "waiting",
       status: null,
       awaiting: false,
       dxf: null,
       preview: null,
     });
-    MakeRow(item);
+    MakeRow(item, "waiting");
+    Rows.push(item);
     Items.push(item);
     Waiting.push(item);
   }
-  if (leftAlone) {
-    Say(`${leftAlone} file${leftAlone > 1 ? "s" : ""} not ending in .obx, .plt, .hpgl, .hpg, .hgl, ` +
-        ".hp2 or .prn left alone.");
-  }
+  $("file-table").hidden = Rows.length === 0;
   UpdateButtons();
   StartWaiting();
 }
 
-function MakeRow(item) {
-  const row = Element("li");
-  const head = Element("div", { class: "file-head" });
-  head.append(Element("span", { class: "file-name" }, item.path));
-  item.progress = Element("progress", { max: String(Math.max(1, 2 * item.file.size)), value: "0",
-                                        "aria-label": `${item.path}: bytes read of both passes` });
-  head.append(item.progress);
-  item.statusText = Element("span", { class: "file-status" }, "waiting");
-  head.append(item.statusText);
-  item.actions = Element("span", { class: "file-actions" });
-  head.append(item.actions);
-  row.append(head);
-  item.consoleView = Element("pre", { class: "console", "aria-label": `console of ${item.path}` });
-  row.append(item.consoleView);
-  item.row = row;
-  $("file-list").append(row);
+// A row of the table: the file's path, its size, a progress bar, what
+// became of it and, for a plot file, its console on demand (a <details>);
+// the DXF's download and the preview's button come once it is converted.
+function MakeRow(row, said) {
+  const tr = Element("tr", { class: `file-${row.kind}` });
+  // The name may break after each of its slashes, before it breaks anywhere.
+  const name = Element("th", { scope: "row", class: "file-name" });
+  row.path.split("/").forEach((part, k, parts) => {
+    if (k > 0) name.append("/", Element("wbr"));
+    name.append(part);
+  });
+  tr.append(name);
+  tr.append(Element("td", { class: "file-size" }, SizeText(row.file.size)));
+  const progressCell = Element("td", { class: "file-progress" });
+  const statusCell = Element("td", { class: "file-status" });
+  row.statusText = Element("span", { class: "file-said" }, said);
+  statusCell.append(row.statusText);
+  if (row.kind === "plot") {
+    row.progress = Element("progress", { max: String(Math.max(1, 2 * row.file.size)), value: "0",
+                                         "aria-label": `${row.path}: bytes read of both passes` });
+    progressCell.append(row.progress);
+    const details = Element("details", { class: "console-details" });
+    const summary = Element("summary", {}, "Console");
+    summary.append(Element("span", { class: "visually-hidden" }, ` of ${row.path}`));
+    // Scrolled, not wrapped, and reached with Tab, so that the arrow keys scroll it.
+    row.consoleView = Element("pre", { class: "console", tabindex: "0", role: "group",
+                                       "aria-label": `console of ${row.path}` });
+    details.append(summary, row.consoleView);
+    statusCell.append(details);
+  } else {
+    row.statusText.classList.add(row.kind === "same" ? "failed" : "left-alone");  // as --tree counts them
+  }
+  row.actions = Element("td", { class: "file-actions" });
+  tr.append(progressCell, statusCell, row.actions);
+  row.row = tr;
+  $("file-list").append(tr);
+  return row;
 }
 
 function StartWaiting() {
@@ -219,8 +276,11 @@ function StartWaiting() {
 
 function Convert(item) {
   ++running;
+  item.state = "converting";
+  item.abort = null;  // set once its worker runs
   item.statusText.textContent = "converting";
   Promise.all([WasmModule, DiskReady]).then(([wasmModule, onDisk]) => {
+    if (item.state !== "converting") return;  // stopped meanwhile
     if (!onDisk && !item.saveTo && DxfPerPlotByte * item.file.size > HoldInMemory) {
       --running;
       Hold(item, `not converted: this plot (${MB(item.file.size)}) makes a DXF of about ` +
@@ -242,12 +302,14 @@ function HoldPhrase() {
 function Hold(item, why) {
   item.statusText.classList.add("failed");
   if (CanSave) {
+    item.state = "held";
     item.awaiting = true;
     item.statusText.textContent = `${why} It can be written straight into a file you choose.`;
     const save = Element("button", { type: "button" }, `Save ${item.dxfName} as...`);
     save.addEventListener("click", () => ChooseFile(item));
     item.actions.replaceChildren(save);
   } else {
+    item.state = "done";
     item.status = -1;
     item.statusText.textContent = `${why} Convert it with the obxtodxf program, or open ` +
                                   "this page from a web host.";
@@ -271,6 +333,8 @@ async function ChooseFile(item) {
     item.statusText.textContent = `${handle.name} cannot be written: ${failure.message || failure}`;
     return;
   }
+  if (!Items.includes(item)) return writable.abort().catch(() => {});
+  item.state = "waiting";
   item.awaiting = false;
   item.saveTo = { name: handle.name, writable, writing: Promise.resolve(), failure: null };
   item.actions.replaceChildren();
@@ -284,6 +348,21 @@ async function ChooseFile(item) {
   StartWaiting();
 }
 
+// Removes a DXF of the tab's folder on the disk that a stopped worker was
+// writing: its handle is let go some time after the worker ends.
+async function RemoveStoppedDiskFile(name) {
+  for (let tries = 0; tries < 50; ++tries) {
+    try {
+      const top = await (await navigator.storage.getDirectory()).getDirectoryHandle(DiskFolder);
+      await (await top.getDirectoryHandle(TabFolder)).removeEntry(name);
+      return;
+    } catch (failure) {
+      if (failure.name === "NotFoundError") return;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
+
 function Run(item, wasmModule, onDisk) {
   const worker = new Worker(WorkerUrl);
   const decoder = new TextDecoder("utf-8");
@@ -293,14 +372,28 @@ function Run(item, wasmModule, onDisk) {
   let finished = false;
   // The console's text goes onto the page at most five times a second: a
   // large plot's dots come in thousands of pieces.
+  // An open console follows its last line; reading its height lays out the
+  // whole table, so a closed one does not.
   const show = () => {
     showing = 0;
     item.consoleView.textContent = shown.replace(/\r\n/g, "\n");
-    item.consoleView.scrollTop = item.consoleView.scrollHeight;
+    if (item.consoleView.parentElement.open) item.consoleView.scrollTop = item.consoleView.scrollHeight;
+  };
+  // Stop: the worker ends where it is, and what it wrote goes.
+  item.abort = () => {
+    if (finished) return;
+    finished = true;
+    worker.terminate();
+    clearTimeout(showing);
+    show();
+    item.consoleText = shown;
+    if (saveTo) saveTo.writing.then(() => saveTo.writable.abort()).catch(() => {});
+    if (onDisk && !saveTo) RemoveStoppedDiskFile(`${item.id}.dxf`);
   };
   const end = async (message) => {
     if (finished) return;
     finished = true;
+    item.abort = null;
     worker.terminate();
     clearTimeout(showing);
     show();
@@ -318,7 +411,7 @@ function Run(item, wasmModule, onDisk) {
                     error: `${saveTo.name} could not be written: ${saveTo.failure.message || saveTo.failure}` };
       }
     }
-    Finish(item, message);
+    if (item.state === "converting") Finish(item, message);
   };
   worker.onmessage = (event) => {
     const message = event.data;
@@ -351,15 +444,34 @@ function LastLine(text) {
   return lines.length ? lines[lines.length - 1] : "";
 }
 
+// What the console's summary counts, in words: "430 lines, 383 arcs, 60
+// texts" (an HP-GL run's polylines, circles, points and pages too; a count
+// of another name as the console names it).
+const CountWords = { "Text Strings": ["text", "texts"] };
+function CountsOf(consoleText) {
+  const counts = [];
+  for (const [, label, count] of consoleText.matchAll(/^([A-Z][A-Za-z ]*?) *: *(\d+) *\r?$/gm)) {
+    const many = label.toLowerCase();
+    const words = CountWords[label] || [many.replace(/s$/, ""), many];
+    counts.push(`${count} ${words[count === "1" ? 0 : 1]}`);
+  }
+  return counts.join(", ");
+}
+const Counted = (count, one, many) => `${count} ${count === 1 ? one : many}`;
+
 function Finish(item, message) {
   --running;
+  item.state = "done";
   item.status = message.status;
   item.dxf = message.dxf;
   item.preview = message.preview;
   item.onDisk = message.onDisk;
   item.saved = Boolean(message.streamed && item.saveTo);
   if (item.status === 0 && (item.dxf || item.saved)) {
-    item.statusText.textContent = item.saved ? `converted, saved as ${item.saveTo.name}` : "converted";
+    item.counts = CountsOf(item.consoleText);
+    item.statusText.textContent = "converted" + (item.counts ? `: ${item.counts}` : "") +
+      (message.unknown ? `; ${Counted(message.unknown, "unknown command", "unknown commands")}` : "") +
+      (item.saved ? `; saved as ${item.saveTo.name}` : "");
     if (item.dxf) {
       item.url = URL.createObjectURL(item.dxf);
       item.actions.append(Element("a", { href: item.url, download: SafePath(item.dxfName),
@@ -367,7 +479,8 @@ function Finish(item, message) {
     }
     if (item.preview) {
       const show = Element("button", { type: "button" }, "Preview");
-      show.addEventListener("click", () => ShowPreview(item));
+      show.append(Element("span", { class: "visually-hidden" }, ` ${item.path}`));
+      show.addEventListener("click", () => BringPreview(item));
       item.actions.append(show);
     }
   } else if (message.tooLarge) {
@@ -375,9 +488,9 @@ function Finish(item, message) {
     item.dxf = item.preview = null;
     Hold(item, `stopped: ${HoldPhrase()}, and its DXF grew past that.`);
   } else {
-    const said = [LastLine(item.consoleText), message.error].filter(Boolean).join("; ");
-    item.statusText.textContent = `failed${said ? `: ${said}` : ""}` +
-                                  (item.status > 0 ? ` (exit status ${item.status})` : "");
+    // What the run failed with, as `--tree` reports it.
+    item.statusText.textContent = message.problem || message.error ||
+                                  `failed: ${LastLine(item.consoleText) || `exit status ${item.status}`}`;
     item.statusText.classList.add("failed");
   }
   if (!Previewed && item.preview) ShowPreview(item);
@@ -385,24 +498,68 @@ function Finish(item, message) {
   StartWaiting();
 }
 
+// Stop: the conversions in progress end (their workers terminated, what
+// they wrote discarded), those waiting do not start, and the files
+// converted stay. Each row stopped says so.
+function StopConversions() {
+  Waiting.length = 0;
+  for (const item of Items) {
+    if (item.state !== "waiting" && item.state !== "converting") continue;
+    if (item.state === "converting") --running;
+    if (item.abort) item.abort();
+    else if (item.saveTo) item.saveTo.writable.abort().catch(() => {});  // its worker not yet started
+    item.state = "done";
+    item.status = -1;
+    item.stopped = true;
+    item.progress.value = 0;
+    item.statusText.textContent = "stopped: not converted";
+    item.statusText.classList.add("failed");
+  }
+  UpdateButtons();
+}
+
+function ClearList() {
+  StopConversions();
+  for (const item of Items) if (item.url) URL.revokeObjectURL(item.url);
+  RemoveDiskFiles(Items.filter((item) => item.onDisk).map((item) => `${item.id}.dxf`));
+  Items.length = 0;
+  Rows.length = 0;
+  zipNames.clear();
+  $("file-list").replaceChildren();
+  $("file-table").hidden = true;
+  $("preview-section").hidden = true;
+  $("preview-said").textContent = "";
+  Previewed = null;
+  UpdateButtons();
+}
+
 function Say(text) {
   $("summary").textContent = text;
 }
 
+// The buttons, and the summary, in words as `--tree`'s: "Converted 28 of 31
+// plot files; 2 failed; 1 to go; 1 file left alone: not a plot file."
 function UpdateButtons() {
-  const done = Items.filter((item) => item.status !== null);
-  const converted = done.filter((item) => item.dxf || item.saved);
-  const awaiting = Items.filter((item) => item.awaiting).length;
-  const settled = done.length + awaiting === Items.length;
-  $("zip-button").disabled = !Items.some((item) => item.dxf) || !settled;
-  $("clear-button").disabled = Items.length === 0 || !settled;
-  if (Items.length) {
-    const left = Items.length - done.length - awaiting;
-    Say(`${converted.length} of ${Items.length} plot file${Items.length > 1 ? "s" : ""} converted` +
-        (done.length - converted.length ? `, ${done.length - converted.length} not` : "") +
-        (awaiting ? `, ${awaiting} waiting for a file to be chosen` : "") +
-        (left ? `; ${left} to go` : "."));
-  }
+  const of = (test) => Items.filter(test).length;
+  const converted = of((item) => item.state === "done" && (item.dxf || item.saved));
+  const stopped = of((item) => item.stopped);
+  const sameDxf = Rows.filter((row) => row.kind === "same").length;
+  const failed = of((item) => item.state === "done" && !item.stopped && !(item.dxf || item.saved)) + sameDxf;
+  const awaiting = of((item) => item.state === "held");
+  const toGo = of((item) => item.state === "waiting" || item.state === "converting");
+  const alone = Rows.filter((row) => row.kind === "alone").length;
+  $("zip-button").disabled = !Items.some((item) => item.dxf) || toGo > 0;
+  $("stop-button").disabled = toGo === 0;
+  $("clear-button").disabled = Rows.length === 0;
+  if (!Rows.length) return Say("");
+  const plots = Items.length + sameDxf;
+  const parts = [`Converted ${converted} of ${Counted(plots, "plot file", "plot files")}`];
+  if (failed) parts.push(`${failed} failed`);
+  if (stopped) parts.push(`${stopped} stopped`);
+  if (awaiting) parts.push(`${awaiting} waiting for a file to be chosen`);
+  if (toGo) parts.push(`${toGo} to go`);
+  if (alone) parts.push(`${Counted(alone, "file", "files")} left alone: not ${alone === 1 ? "a plot file" : "plot files"}`);
+  Say(parts.join("; ") + ".");
 }
 
 // ---- the ZIP of all DXF files, streamed through fflate into a Blob
@@ -471,8 +628,7 @@ async function FilesOfEntry(entry, into) {
     const reader = entry.createReader();
     const children = [];
     for (let batch; (batch = await ReadEntries(reader)).length;) children.push(...batch);
-    children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    for (const child of children) await FilesOfEntry(child, into);
+    for (const child of children) await FilesOfEntry(child, into);  // AddFiles puts them in order
   }
 }
 
@@ -621,6 +777,24 @@ function ShowPreview(item) {
     toggles.append(label);
   }
   FitView();
+  DescribePreview(item);
+}
+
+// What the canvas stands for, to those who do not see it, and the live
+// region's word of which file is shown.
+function DescribePreview(item) {
+  const layers = LayersOf(item.preview).map((layer) => LayerNames[layer]);
+  $("preview").setAttribute("aria-label", `The drawing of ${item.path}` +
+    (item.counts ? `: ${item.counts}` : "") + `, on ${layers.length === 1 ? "layer" : "layers"} ${layers.join(", ")}. ` +
+    "Arrow keys move it, + and - zoom, 0 fits it; so do dragging and the mouse wheel.");
+  $("preview-said").textContent = `The preview shows ${item.path}.`;
+}
+
+// A row's preview button: the preview, brought into view, takes the focus.
+function BringPreview(item) {
+  ShowPreview(item);
+  $("preview-section").scrollIntoView({ block: "start" });
+  $("preview").focus({ preventScroll: true });
 }
 
 function CanvasPoint(event) {
@@ -697,16 +871,15 @@ function SetUp() {
     TakeDrop(event);
   });
   $("zip-button").addEventListener("click", DownloadZip);
+  // Each button is disabled by its own press: the focus goes on to the next
+  // thing to do, not back to the top of the page.
+  $("stop-button").addEventListener("click", () => {
+    StopConversions();
+    $("clear-button").focus();
+  });
   $("clear-button").addEventListener("click", () => {
-    for (const item of Items) if (item.url) URL.revokeObjectURL(item.url);
-    RemoveDiskFiles(Items.filter((item) => item.onDisk).map((item) => `${item.id}.dxf`));
-    Items.length = 0;
-    zipNames.clear();
-    $("file-list").replaceChildren();
-    $("preview-section").hidden = true;
-    Previewed = null;
-    Say("");
-    UpdateButtons();
+    ClearList();
+    $("file-input").focus();
   });
   SetUpPreview();
   DiskReady.then((onDisk) => {
@@ -728,7 +901,7 @@ const PreviewCounts = (preview) => preview && {
   lines: preview.lines.length / 4, arcs: preview.arcs.length / 5, texts: preview.texts.length,
   points: preview.points.length / 2, solids: preview.solids.length / 8, complete: preview.complete };
 window.ObxtodxfPage = {
-  pending: () => Items.filter((item) => item.status === null && !item.awaiting).length,
+  pending: () => Items.filter((item) => item.state === "waiting" || item.state === "converting").length,
   diskReady: () => DiskReady,
   tabFolder: TabFolder,
   holdInMemory: (bytes) => { HoldInMemory = bytes; },

@@ -9,8 +9,9 @@
 // Messages to the page: {type: "console", bytes}, {type: "progress", read}
 // (bytes read of both passes together), {type: "dxf", bytes} (the DXF in
 // pieces of 4 MiB, where the page writes it into a file the person chose),
-// {type: "done", status, dxf (a Blob, or null for a failed or streamed run),
-// streamed, preview, error, tooLarge}.
+// {type: "done", status, problem (what a failed run said: "Error reading
+// NAME.OBX"), unknown (its count of unknown commands), dxf (a Blob, or null
+// for a failed or streamed run), streamed, preview, error, tooLarge}.
 "use strict";
 
 const SliceBytes = 1 << 20;
@@ -240,6 +241,8 @@ self.onmessage = async (event) => {
   postMessage({
     type: "done",
     status,
+    problem: module.ccall("RunProblem", "string", [], []),
+    unknown: module.ccall("RunUnknownCount", "number", [], []),
     dxf: kept ? await kept.blob() : null,
     streamed: Boolean(kept && kept.stream),
     onDisk: Boolean(kept && kept.disk),
