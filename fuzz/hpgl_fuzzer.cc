@@ -10,12 +10,15 @@
 //   every dot and every circle's box lie within the extents that pass 1
 //   found;
 // - the console's summary counts the entities of the DXF: "Polylines",
-//   "Arcs", "Circles", "Text Strings", "Points" (none without the line), and
-//   "Lines", every segment of the polylines (n - 1 for an open one of n
-//   vertices, n for a closed one);
+//   "Arcs", "Circles", "Text Strings", "Points", "Solids" and "Hatch Lines"
+//   (none without the line), and "Lines", every segment of the polylines
+//   (n - 1 for an open one of n vertices, n for a closed one);
+// - every corner of a fill's SOLID and every end of its LINEs lies within
+//   the extents;
 // - pass 1 counts what the DXF holds, as the limit on a drawing's size
-//   counts it (every VERTEX, ARC, CIRCLE, TEXT and POINT): with the limit one
-//   below that, the run stops after pass 1, with status 1, naming the count.
+//   counts it (every VERTEX, ARC, CIRCLE, TEXT, POINT, SOLID and LINE): with
+//   the limit one below that, the run stops after pass 1, with status 1,
+//   naming the count.
 // The sanitizers catch the rest.
 
 #include <cstddef>
@@ -41,13 +44,15 @@ constexpr std::string_view Tail = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
 
 struct Counts {
   std::int64_t Lines = 0, Polylines = 0, Arcs = 0, Circles = 0, Texts = 0, Points = 0;
+  std::int64_t Solids = 0, HatchLines = 0;
   bool operator==(const Counts&) const = default;
 };
 
 std::string Describe(const Counts& c) {
   return "Lines " + std::to_string(c.Lines) + ", Polylines " + std::to_string(c.Polylines) +
          ", Arcs " + std::to_string(c.Arcs) + ", Circles " + std::to_string(c.Circles) +
-         ", Text Strings " + std::to_string(c.Texts) + ", Points " + std::to_string(c.Points);
+         ", Text Strings " + std::to_string(c.Texts) + ", Points " + std::to_string(c.Points) +
+         ", Solids " + std::to_string(c.Solids) + ", Hatch Lines " + std::to_string(c.HatchLines);
 }
 
 // The summary's count after `label`, or -1 when the console has none.
@@ -59,7 +64,8 @@ std::int64_t ConsoleCount(std::string_view console, std::string_view label) {
 
 bool IsRealGroup(std::string_view code) {
   return code == " 10" || code == " 20" || code == " 40" || code == " 41" || code == " 42" ||
-         code == " 50" || code == " 51" || code == " 11" || code == " 21" || code == " 49";
+         code == " 50" || code == " 51" || code == " 11" || code == " 21" || code == " 49" ||
+         code == " 12" || code == " 22" || code == " 13" || code == " 23";
 }
 
 bool IsPlainReal(std::string_view value) {
@@ -147,6 +153,8 @@ std::string ReadDxf(std::string_view rest, Counts& counts, std::int64_t& vertexR
       else if (g.Value == "CIRCLE") ++counts.Circles;
       else if (g.Value == "TEXT") ++counts.Texts;
       else if (g.Value == "POINT") ++counts.Points;
+      else if (g.Value == "SOLID") ++counts.Solids;
+      else if (g.Value == "LINE") ++counts.HatchLines;
       else return "an entity of a kind never written: " + std::string(g.Value);
     } else if (g.Code == "  2" && record == "SECTION") {
       section = g.Value;
@@ -184,6 +192,12 @@ std::string ReadDxf(std::string_view rest, Counts& counts, std::int64_t& vertexR
         double r = Real(g.Value);
         inside = WithinExtents(dxf, x - r, y - r) && WithinExtents(dxf, x + r, y + r);
       }
+      // A fill's corners and ends, each an x group and then its y group.
+      if ((entity == "SOLID" || entity == "LINE") && g.Code.size() == 3 &&
+          (g.Code[1] == '1' || g.Code[1] == '2') && g.Code[2] >= '0' && g.Code[2] <= '3') {
+        if (g.Code[1] == '1') x = Real(g.Value);
+        else inside = WithinExtents(dxf, x, Real(g.Value));
+      }
       if (!inside) return "a point of a " + std::string(entity) + " outside the extents";
     }
   }
@@ -209,11 +223,14 @@ std::string CheckRun(int status, std::string_view console, std::string_view dxf,
   std::int64_t vertexRecords = 0;
   std::string problem = ReadDxf(dxf, inDxf, vertexRecords);
   if (!problem.empty()) return problem;
-  written = vertexRecords + inDxf.Arcs + inDxf.Circles + inDxf.Texts + inDxf.Points;
+  written = vertexRecords + inDxf.Arcs + inDxf.Circles + inDxf.Texts + inDxf.Points +
+            inDxf.Solids + inDxf.HatchLines;
   Counts said{ConsoleCount(console, "Lines       :"), ConsoleCount(console, "Polylines   :"),
               ConsoleCount(console, "Arcs        :"), ConsoleCount(console, "Circles     :"),
               ConsoleCount(console, "Text Strings:"),
-              std::max<std::int64_t>(ConsoleCount(console, "Points      :"), 0)};
+              std::max<std::int64_t>(ConsoleCount(console, "Points      :"), 0),
+              std::max<std::int64_t>(ConsoleCount(console, "Solids      :"), 0),
+              std::max<std::int64_t>(ConsoleCount(console, "Hatch Lines :"), 0)};
   if (!(said == inDxf)) return "the console says " + Describe(said) + ", the DXF holds " + Describe(inDxf);
   return "";
 }

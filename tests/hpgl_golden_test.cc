@@ -108,10 +108,10 @@ TEST_P(HpglGoldenTest, InMemory) {
 }
 
 // The records of a DXF that the limit on a drawing's size counts: VERTEX,
-// ARC, CIRCLE, TEXT and POINT.
+// ARC, CIRCLE, TEXT, POINT, SOLID and LINE.
 std::int64_t RecordsCounted(const std::string& dxf) {
   std::int64_t count = 0;
-  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT", "POINT"}) {
+  for (const char* entity : {"VERTEX", "ARC", "CIRCLE", "TEXT", "POINT", "SOLID", "LINE"}) {
     const std::string record = std::string("\r\n  0\r\n") + entity + "\r\n";
     for (std::size_t at = dxf.find(record); at != std::string::npos; at = dxf.find(record, at + 1)) {
       ++count;
@@ -228,13 +228,15 @@ TEST(HpglAdaptiveLines, DashesCountedAndBounded) {
 
 // ---- Polygons drawn again ------------------------------------------------
 
-// An EP or FP of the buffer the last one drew, with the same pen, width,
-// line type, window, page and rotation, would write the same outlines over
+// An EP of the buffer the last EP drew, with the same pen, width, line
+// type, window, page and rotation, would write the same outlines over
 // themselves: it draws nothing, and the file converts to the DXF it gives
-// without it. Whatever changes what the outlines would be draws them again.
+// without it; an FP of the buffer the last FP filled, with the same fill
+// too, likewise. Whatever changes what the outlines or the fill would be
+// draws them again, and an edge and a fill are never the same drawing.
 struct DrawnAgainCase {
   const char* Name;
-  const char* Between;  // after the first EP
+  const char* Between;  // after the first EP or FP
   const char* Again;    // the second EP or FP
   bool Drawn;
   const char* First = "PM2;EP;";  // after the triangle's points
@@ -244,7 +246,6 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
   const std::string setup = "IN;SP1;PA1000,1000;PM0;PD2000,1000,1500,2000;";
   const DrawnAgainCase cases[] = {
       {"nothing between", "", "EP;", false},
-      {"a fill after the edge", "", "FP;", false},
       {"a line between", "PU3000,3000;PD3500,3000;PU;", "EP;", false},
       {"the same pen again", "SP1;", "EP;", false},
       {"another pen's width", "PW0.5,2;", "EP;", false},
@@ -259,6 +260,16 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
       {"a new buffer of the same points", "PA1000,1000;PM0;PD2000,1000,1500,2000;PM2;", "EP;", true},
       {"a point more", "PM0;PD2000,1000,1500,2000,1000,2000;PM2;", "FP;", true},
       {"a point more, drawn in polygon mode", "PD1000,2000;PM2;", "EP;", true, "EP;"},
+      {"a fill after the edge", "", "FP;", true},
+      {"an edge after the fill", "", "EP;", true, "PM2;FP;"},
+      {"a fill after the fill", "", "FP;", false, "PM2;FP;"},
+      {"a fill after the fill, an edge between", "EP;", "FP;", false, "PM2;FP;"},
+      {"a fill after the fill, another pen's colour", "PC2,0,0,255;", "FP;", false, "PM2;FP;"},
+      {"the other rule", "", "FP1;", true, "PM2;FP;"},
+      {"another fill type", "FT3;", "FP;", true, "PM2;FP;"},
+      {"another hatching's anchor", "AC10,10;", "FP;", true, "PM2;FT3;FP;"},
+      {"a new pattern", "RF1,2,2,1,0,0,1;", "FP;", true, "PM2;FT11,1;FP;"},
+      {"the pen's colour, shaded", "PC1,255,0,0;", "FP;", true, "PM2;FT10,50;FP;"},
   };
   auto convert = [](const std::string& plot) {
     auto run = MemoryRun("");
@@ -269,7 +280,7 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
     SCOPED_TRACE(c.Name);
     const std::string without = setup + c.First + c.Between;
     RunOutput once = convert(without), twice = convert(without + c.Again);
-    ASSERT_NE(once.Dxf.find("VERTEX"), std::string::npos);
+    ASSERT_GT(RecordsCounted(once.Dxf), 0);
     if (c.Drawn) {
       EXPECT_GT(RecordsCounted(twice.Dxf), RecordsCounted(once.Dxf));
     } else {
@@ -650,6 +661,41 @@ TEST(HpglFiles, DrawingOverTheDefaultLimitMakesNoDxf) {
   auto run = MemoryRun("");
   EXPECT_EQ(ConvertHpglBytes(*run, "pens.plt", plot, HpglOptions{}), ExitFileFailure);
   EXPECT_EQ(Visible(SinkText(run->Console)), Visible(expected));
+}
+
+// With the pen put away, no fill draws, whatever its type (shading looked up
+// the colour of a pen that was not there; found by the fuzzer).
+TEST(HpglFills, NoPenFillsNothing) {
+  const char* const fills[] = {"FT10,50;RR400,400;", "FT3,100,45;RA2000,2000;", "WG500,0,90;",
+                               "FT11,1;RF1,2,2,1,0,0,1;RR400,400;",
+                               "PM0;PD2000,1000,2000,2000;PM2;FP;"};
+  for (const char* fill : fills) {
+    SCOPED_TRACE(fill);
+    auto run = MemoryRun("");
+    ASSERT_EQ(ConvertHpglBytes(*run, "nopen.plt", std::string("IN;SP;PU1000,1000;") + fill,
+                               HpglOptions{}),
+              0);
+    EXPECT_EQ(RecordsCounted(SinkText(run->DxfFile)), 0);
+  }
+}
+
+// A fill of tens of millions of pieces from a few bytes (hatching 0.01 mm
+// apart over a square of 250 m, crossed: 50 million LINEs) stops making
+// them once they pass the limit, on the default limit as on one given, and
+// says the drawing is larger than the limit, not by how much.
+TEST(HpglFiles, AFillPastTheLimitStopsAtIt) {
+  const std::string plot = "IN;SP1;FT4,0.0001,30;PU0,0;RA10000000,10000000;";
+  const std::int64_t defaultLimit = (std::int64_t(1) << 20) + 64 * std::int64_t(plot.size());
+  for (std::int64_t limit : {std::int64_t(-1), std::int64_t(5000)}) {
+    SCOPED_TRACE(limit);
+    HpglOptions options;
+    options.MostVertices = limit;
+    const std::int64_t shown = limit < 0 ? defaultLimit : limit;
+    auto run = MemoryRun("");
+    EXPECT_EQ(ConvertHpglBytes(*run, "fine.plt", plot, options), ExitFileFailure);
+    EXPECT_EQ(Visible(SinkText(run->Console)), Visible("Pass 1\r\n" + TooLarge("fine.plt", shown)));
+    EXPECT_EQ(SinkText(run->DxfFile), "");
+  }
 }
 
 // The plot file vanishes between the passes: the run fails, and the DXF it

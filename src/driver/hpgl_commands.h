@@ -8,6 +8,7 @@
 // share is declared here; nothing outside the three includes it.
 
 #include <optional>
+#include <vector>
 
 #include "driver/hpgl_interpreter.h"
 
@@ -93,6 +94,19 @@ void EdgePolygon(HpglInterpreter& plot);
 void FillPolygon(HpglInterpreter& plot);
 void BezierAbsolute(HpglInterpreter& plot);
 void BezierRelative(HpglInterpreter& plot);
+
+// hpgl_fills.cc
+// The closed outline of `count` vertices (drawing units, bulged) as the
+// straight edges of a fill, its arcs within the drawing's tolerance.
+void AddFillOutline(const HpglInterpreter& plot, const OutlineVertex* vertices, std::size_t count,
+                    std::vector<FillEdge>& edges);
+// The fill that FT, AC and RF set, for a shape filled by `rule`.
+FillStyle FillStyleNow(const HpglInterpreter& plot, FillRule rule);
+void FillType(HpglInterpreter& plot);
+void AnchorCorner(HpglInterpreter& plot);
+void RasterFill(HpglInterpreter& plot);
+// FT, AC and RF as IN and DF set them.
+void DefaultFill(HpglInterpreter& plot);
 
 // hpgl_labels.cc
 void AbsoluteSize(HpglInterpreter& plot);

@@ -262,15 +262,16 @@ PatternElements DefaultPattern(int type) {
 std::int64_t VerticesWritten(const HpglCounts& counts) {
   // Pass 1 asks after every command. Counts below 2^60 each, as a drawing's
   // are long before any limit stops it, add up without overflow.
-  const std::int64_t any =
-      counts.Vertices | counts.Arcs | counts.Circles | counts.Texts | counts.Points;
+  const std::int64_t any = counts.Vertices | counts.Arcs | counts.Circles | counts.Texts |
+                           counts.Points | counts.Solids | counts.HatchLines;
   if (any < (std::int64_t(1) << 60)) {
-    return counts.Vertices + counts.Arcs + counts.Circles + counts.Texts + counts.Points;
+    return counts.Vertices + counts.Arcs + counts.Circles + counts.Texts + counts.Points +
+           counts.Solids + counts.HatchLines;
   }
   constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
   std::int64_t sum = 0;
-  for (std::int64_t count :
-       {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts, counts.Points}) {
+  for (std::int64_t count : {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts,
+                             counts.Points, counts.Solids, counts.HatchLines}) {
     sum = count > Most - sum ? Most : sum + count;
   }
   return sum;
@@ -429,6 +430,215 @@ void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_
   EndPolyline(*drawing.Out, style);
 }
 
+namespace {
+
+struct FillContext {
+  HpglDrawing* Drawing;
+  HpglStyle Style;
+  int Colour;
+  // Hatching: the sweep's frame (lines along its x axis) to the drawing.
+  double Cosine = 1, Sine = 0;
+  Point Anchor{};
+  // Cells: the cell being filled, in drawing units.
+  Extents Cell{};
+};
+
+bool Going(const HpglDrawing& drawing) { return VerticesWritten(drawing.Counts) <= drawing.StopAt; }
+
+void PutSolidPiece(FillContext& c, const Point (&corners)[4]) {
+  HpglDrawing& drawing = *c.Drawing;
+  for (const Point& p : corners) Widen(drawing, p);
+  ++drawing.Counts.Solids;
+  if (!drawing.Writing) return;
+  Point onSheet[4];
+  for (int k = 0; k < 4; ++k) onSheet[k] = OnSheet(drawing, corners[k]);
+  PutSolid(*drawing.Out, c.Style, onSheet, c.Colour);
+}
+
+bool TakeTrapezoid(void* context, const Trapezoid& t) {
+  auto& c = *static_cast<FillContext*>(context);
+  Point corners[4] = {{t.BottomLeft, t.Bottom}, {t.BottomRight, t.Bottom}, {t.TopLeft, t.Top},
+                      {t.TopRight, t.Top}};
+  PutSolidPiece(c, corners);
+  return Going(*c.Drawing);
+}
+
+bool TakeHatchPiece(void* context, const HatchPiece& piece) {
+  auto& c = *static_cast<FillContext*>(context);
+  HpglDrawing& drawing = *c.Drawing;
+  auto back = [&](double x, double y) {
+    return Point{c.Anchor.X + c.Cosine * x - c.Sine * y + 0.0,
+                 c.Anchor.Y + c.Sine * x + c.Cosine * y + 0.0};
+  };
+  Point a = back(piece.Left, piece.Y), b = back(piece.Right, piece.Y);
+  if (Same(a, b)) return true;
+  Widen(drawing, a);
+  Widen(drawing, b);
+  ++drawing.Counts.HatchLines;
+  if (drawing.Writing) PutLine(*drawing.Out, c.Style, OnSheet(drawing, a), OnSheet(drawing, b));
+  return Going(drawing);
+}
+
+// The window's outline, counter-clockwise, in the sweep's frame.
+void AddWindowEdges(const HpglDrawing& drawing, std::vector<FillEdge>& edges,
+                    const FillContext& c) {
+  if (!drawing.Clipping) return;
+  const Extents& w = drawing.Window;
+  Point corners[4] = {{w.MinX, w.MinY}, {w.MaxX, w.MinY}, {w.MaxX, w.MaxY}, {w.MinX, w.MaxY}};
+  for (Point& p : corners) {
+    double x = p.X - c.Anchor.X, y = p.Y - c.Anchor.Y;
+    p = {c.Cosine * x + c.Sine * y + 0.0, -c.Sine * x + c.Cosine * y + 0.0};
+  }
+  for (int k = 0; k < 4; ++k) edges.push_back({corners[k], corners[(k + 1) % 4], true});
+}
+
+// One set of parallel lines at `degrees`, one of them through the anchor.
+void HatchAt(FillContext& c, const std::vector<FillEdge>& shape, const FillStyle& style,
+             double degrees, std::vector<FillEdge>& work) {
+  SinCosDegrees(degrees, c.Sine, c.Cosine);
+  c.Anchor = style.Anchor;
+  work.clear();
+  for (const FillEdge& e : shape) {
+    auto turn = [&](Point p) {
+      double x = p.X - c.Anchor.X, y = p.Y - c.Anchor.Y;
+      return Point{c.Cosine * x + c.Sine * y + 0.0, -c.Sine * x + c.Cosine * y + 0.0};
+    };
+    work.push_back({turn(e.From), turn(e.To)});
+  }
+  AddWindowEdges(*c.Drawing, work, c);
+  HatchLines(work, style.Rule, style.Spacing, {TakeHatchPiece, &c});
+}
+
+// The cells of a pattern: each trapezoid of the shape, row by row of the
+// cells, each run of inked cells in the row cut out of it.
+struct CellContext {
+  FillContext* Fill;
+  const FillStyle* Style;
+  bool Swapped;  // the sweep's x and y are the drawing's y and x
+  // Each pattern row's runs of ink, [from, to) in cells.
+  std::vector<std::vector<std::pair<int, int>>> Runs;
+};
+
+// The convex polygon `p` (at most 8 corners) cut to x >= bound (keep > 0)
+// or x <= bound (keep < 0).
+int CutAt(const Point* p, int n, double bound, int keep, Point* out) {
+  int m = 0;
+  for (int k = 0; k < n; ++k) {
+    Point a = p[k], b = p[(k + 1) % n];
+    bool inA = keep > 0 ? a.X >= bound : a.X <= bound;
+    bool inB = keep > 0 ? b.X >= bound : b.X <= bound;
+    if (inA) out[m++] = a;
+    if (inA != inB) out[m++] = {bound, a.Y + (b.Y - a.Y) * ((bound - a.X) / (b.X - a.X))};
+  }
+  return m;
+}
+
+void PutCellPolygon(CellContext& c, const Point* p, int n) {
+  // Quadrilaterals fanned from the first corner; a triangle repeats its last.
+  for (int k = 1; k + 1 < n; k += 2) {
+    // In SOLID's order, the third corner before the fourth across from it.
+    Point corners[4] = {p[0], p[k], p[std::min(k + 2, n - 1)], p[k + 1]};
+    if (c.Swapped) {
+      for (Point& q : corners) q = {q.Y, q.X};
+    }
+    PutSolidPiece(*c.Fill, corners);
+  }
+}
+
+bool TakeCellTrapezoid(void* context, const Trapezoid& t) {
+  auto& c = *static_cast<CellContext*>(context);
+  const FillPattern& pattern = *c.Style->Pattern;
+  const double cell = c.Style->CellSize;
+  Point anchor = c.Style->Anchor;
+  if (c.Swapped) anchor = {anchor.Y, anchor.X};
+  const double lowest = std::floor((t.Bottom - anchor.Y) / cell);
+  for (double row = lowest;; row += 1) {
+    double y0 = std::max(t.Bottom, anchor.Y + row * cell);
+    double y1 = std::min(t.Top, anchor.Y + (row + 1) * cell);
+    if (!(y0 < t.Top)) break;
+    if (!(y1 > y0)) continue;
+    // The pattern's lowest row lies on the anchor.
+    double period = std::fmod(row, double(pattern.Height));
+    if (period < 0) period += pattern.Height;
+    const auto& runs = c.Runs[std::size_t(pattern.Height - 1 - int(period))];
+    if (runs.empty()) continue;
+    auto xAt = [&](double left, double right, double y) {
+      double f = (y - t.Bottom) / (t.Top - t.Bottom);
+      return left + (right - left) * f;
+    };
+    Point slice[4] = {{xAt(t.BottomLeft, t.TopLeft, y0), y0},
+                      {xAt(t.BottomRight, t.TopRight, y0), y0},
+                      {xAt(t.BottomRight, t.TopRight, y1), y1},
+                      {xAt(t.BottomLeft, t.TopLeft, y1), y1}};
+    double minX = std::min(slice[0].X, slice[3].X), maxX = std::max(slice[1].X, slice[2].X);
+    const double span = pattern.Width * cell;
+    double first = std::floor((minX - anchor.X) / span);
+    for (double tile = first; anchor.X + tile * span < maxX; tile += 1) {
+      for (const auto& [from, to] : runs) {
+        double xa = anchor.X + tile * span + from * cell, xb = anchor.X + tile * span + to * cell;
+        if (xb <= minX || xa >= maxX) continue;
+        Point cutA[8], cutB[8];
+        int n = CutAt(slice, 4, xa, 1, cutA);
+        n = CutAt(cutA, n, xb, -1, cutB);
+        if (n >= 3) PutCellPolygon(c, cutB, n);
+        if (!Going(*c.Fill->Drawing)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void DrawFill(HpglDrawing& drawing, std::vector<FillEdge>& edges, const FillStyle& style) {
+  EndRun(drawing);
+  if (drawing.Pen < 0 || edges.empty() || !Going(drawing)) return;
+  NoteUse(drawing);
+  FillContext c{&drawing, StyleNow(drawing), style.Colour};
+  if (style.Kind == FillKind::Solid) {
+    c.Style.LineType = {};
+    AddWindowEdges(drawing, edges, c);
+    return FillTrapezoids(edges, style.Rule, {TakeTrapezoid, &c});
+  }
+  if (style.Kind == FillKind::Hatched || style.Kind == FillKind::CrossHatched) {
+    std::vector<FillEdge> work;
+    work.reserve(edges.size() + 4);
+    HatchAt(c, edges, style, style.AngleDegrees, work);
+    if (style.Kind == FillKind::CrossHatched && Going(drawing)) {
+      HatchAt(c, edges, style, style.AngleDegrees + 90, work);
+    }
+    return;
+  }
+  // Cells.
+  const FillPattern& pattern = *style.Pattern;
+  if (!(style.CellSize > 0) || pattern.Width <= 0 || pattern.Height <= 0) return;
+  CellContext cells{&c, &style, style.RowsAlongY, {}};
+  bool anyInk = false;
+  cells.Runs.resize(std::size_t(pattern.Height));
+  for (int row = 0; row < pattern.Height; ++row) {
+    const std::uint8_t* ink = &pattern.Ink[std::size_t(row) * std::size_t(pattern.Width)];
+    for (int x = 0; x < pattern.Width;) {
+      if (!ink[x]) {
+        ++x;
+        continue;
+      }
+      int from = x;
+      while (x < pattern.Width && ink[x]) ++x;
+      cells.Runs[std::size_t(row)].emplace_back(from, x);
+      anyInk = true;
+    }
+  }
+  if (!anyInk) return;
+  AddWindowEdges(drawing, edges, c);
+  if (cells.Swapped) {
+    for (FillEdge& e : edges) {
+      e.From = {e.From.Y, e.From.X};
+      e.To = {e.To.Y, e.To.X};
+    }
+  }
+  FillTrapezoids(edges, style.Rule, {TakeCellTrapezoid, &cells});
+}
+
 void LowerPen(HpglDrawing& drawing, Point at) {
   if (drawing.Pen < 0 || !Finite(at)) return;
   if (drawing.RunStarted && Same(drawing.RunLast, at)) return;
@@ -497,7 +707,24 @@ void SetPenWidth(HpglDrawing& drawing, int pen, double width) {
 
 void SetPenColour(HpglDrawing& drawing, int pen, int colour) {
   EndRun(drawing);
-  drawing.Pens[std::size_t(pen)].Colour = colour;
+  PenSetting& setting = drawing.Pens[std::size_t(pen)];
+  setting.Colour = colour;
+  // The pen's own colour, as IN gives it: white, black, red, green, yellow,
+  // blue, magenta, cyan, and the ACI colour of its number above 7.
+  constexpr double Palette[8][3] = {{1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                    {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+  if (pen < 8) {
+    for (int k = 0; k < 3; ++k) setting.Rgb[k] = Palette[pen < 0 ? 0 : pen][k];
+  } else {
+    AciColourRgb(DefaultPenColour(pen), setting.Rgb);
+  }
+}
+
+void SetPenRgb(HpglDrawing& drawing, int pen, const double (&rgb)[3]) {
+  EndRun(drawing);
+  PenSetting& setting = drawing.Pens[std::size_t(pen)];
+  setting.Colour = NearestAciColour(rgb[0], rgb[1], rgb[2]);
+  for (int k = 0; k < 3; ++k) setting.Rgb[k] = std::clamp(std::isnan(rgb[k]) ? 0.0 : rgb[k], 0.0, 1.0);
 }
 
 namespace {

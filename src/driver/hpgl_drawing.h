@@ -16,6 +16,7 @@
 
 #include "dxf/hpgl_dxf.h"
 #include "geometry/extents.h"
+#include "geometry/hpgl_fill.h"
 #include "geometry/hpgl_geometry.h"
 #include "io/text_sink.h"
 #include "state/run_state.h"
@@ -35,6 +36,7 @@ struct PenSetting {
   double Width = -1;    // in drawing units; negative when PW never set it
   bool Used = false;    // the pen drew something
   int FirstColour = 7;  // its colour when it first drew: its layer's
+  double Rgb[3] = {0, 0, 0};  // its colour as PC gave it, 0 to 1: for shading
 };
 
 // A line type's pattern: up to 20 elements in percent of its length,
@@ -71,11 +73,13 @@ struct HpglCounts {
   std::int64_t Circles = 0;
   std::int64_t Texts = 0;
   std::int64_t Points = 0;     // dots: POINT entities
+  std::int64_t Solids = 0;     // SOLID entities of fills
+  std::int64_t HatchLines = 0; // LINE entities of hatching
 };
 
 // What a drawing writes, as the limit on its size counts it: every
-// POLYLINE vertex, and each ARC, CIRCLE, TEXT and POINT as one; at most
-// INT64_MAX.
+// POLYLINE vertex, and each ARC, CIRCLE, TEXT, POINT, SOLID and LINE as
+// one; at most INT64_MAX.
 std::int64_t VerticesWritten(const HpglCounts& counts);
 
 struct HpglDrawing {
@@ -127,6 +131,10 @@ struct HpglDrawing {
   bool DotPending = false;
   Point DotAt{};
   HpglCounts Counts;
+  // A fill stops making pieces once the drawing would write more than this
+  // (the run's limit in pass 1, pass 1's count in pass 2), so that a fill
+  // of millions of pieces costs no more than the limit's worth.
+  std::int64_t StopAt = INT64_MAX;
 };
 
 void StartDrawing(HpglDrawing& drawing, bool writing, TextSink* out, double unitScale);
@@ -198,6 +206,32 @@ struct OutlineVertex {
 };
 void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_t count);
 
+// How a shape is filled: solid (SOLID entities, of the layer's colour or of
+// a colour of their own for shading), hatched (LINE entities Spacing apart,
+// at AngleDegrees on the drawing, one of them through Anchor; cross-hatched
+// adds the lines at right angles), or with a pattern of cells (each cell
+// CellSize across, the pattern's lower left corner at Anchor, the rows
+// along the drawing's x axis; the cells with ink are solid).
+enum class FillKind : std::uint8_t { Solid, Hatched, CrossHatched, Cells };
+struct FillPattern {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Ink;  // Width * Height, the top row first; 0 none
+};
+struct FillStyle {
+  FillKind Kind = FillKind::Solid;
+  FillRule Rule = FillRule::EvenOdd;
+  int Colour = 0;  // a SOLID's own ACI colour; 0: its layer's
+  double Spacing = 0;
+  double AngleDegrees = 0;
+  Point Anchor{};
+  const FillPattern* Pattern = nullptr;
+  double CellSize = 0;
+  bool RowsAlongY = false;  // the frame is turned by 90 or 270 degrees
+};
+// Fills the shape whose closed outlines are `edges` (drawing units), inside
+// the window when there is one; `edges` is used up.
+void DrawFill(HpglDrawing& drawing, std::vector<FillEdge>& edges, const FillStyle& style);
+
 // A label's line of text: its bytes, its place and size in drawing units.
 void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]);
 
@@ -213,6 +247,9 @@ void SetDashPattern(HpglDrawing& drawing, const DashPattern& dash);
 // PW: a pen's width in drawing units (negative: none written); PC: its colour.
 void SetPenWidth(HpglDrawing& drawing, int pen, double width);
 void SetPenColour(HpglDrawing& drawing, int pen, int colour);
+// PC with a colour of its own: the nearest ACI colour, and the colour itself
+// for shading.
+void SetPenRgb(HpglDrawing& drawing, int pen, const double (&rgb)[3]);
 // The ACI colour a pen has until PC changes it.
 int DefaultPenColour(int pen);
 

@@ -138,9 +138,11 @@ void SetDefaults(HpglInterpreter& plot) {
   plot.PolygonMode = false;
   plot.Polygon.clear();
   plot.PolygonDrawnWith.reset();
+  plot.PolygonFilledWith.reset();
   plot.PartOpen = plot.PartStartsNext = false;
   DefaultWindow(plot);
   DefaultLabels(plot);
+  DefaultFill(plot);
   for (double& limit : plot.ColourRange) limit = 0;
   plot.ColourRange[1] = plot.ColourRange[3] = plot.ColourRange[5] = 255;
   Recompute(plot);
@@ -158,6 +160,7 @@ bool PushPolygonPoint(HpglInterpreter& plot, Point at, bool startsPart) {
   }
   plot.Polygon.push_back({at, 0, startsPart});
   plot.PolygonDrawnWith.reset();
+  plot.PolygonFilledWith.reset();
   return true;
 }
 }  // namespace
@@ -506,7 +509,7 @@ void PenColour(HpglInterpreter& plot) {
     double low = plot.ColourRange[2 * k], high = plot.ColourRange[2 * k + 1];
     rgb[k] = high != low ? (a[k + 1] - low) / (high - low) : 0;
   }
-  SetPenColour(plot.Drawing, pen, NearestAciColour(rgb[0], rgb[1], rgb[2]));
+  SetPenRgb(plot.Drawing, pen, rgb);
 }
 
 void ColourRange(HpglInterpreter& plot) {
@@ -634,10 +637,6 @@ void AdvancePageCommand(HpglInterpreter& plot) {
 // plotter's output.
 void Ignore(HpglInterpreter&) {}
 
-// Fill types and patterns: a shape keeps its outline, and the console says
-// once that fills are not drawn.
-void FillSetting(HpglInterpreter& plot) { plot.FillSeen = true; }
-
 // SM's symbol: one character, whatever it is.
 using Handler = void (*)(HpglInterpreter& plot);
 struct CommandEntry {
@@ -664,6 +663,7 @@ constexpr std::uint16_t Hpgl2Commands[] = {
 
 constexpr CommandEntry Commands[] = {
     {HpglMnemonic('A', 'A'), ArcAbsolute},
+    {HpglMnemonic('A', 'C'), AnchorCorner},
     {HpglMnemonic('A', 'F'), AdvancePageCommand},
     {HpglMnemonic('A', 'H'), AdvancePageCommand},
     {HpglMnemonic('A', 'R'), ArcRelative},
@@ -692,7 +692,7 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('E', 'W'), EdgeWedge},
     {HpglMnemonic('F', 'P'), FillPolygon},
     {HpglMnemonic('F', 'R'), AdvancePageCommand},
-    {HpglMnemonic('F', 'T'), FillSetting},
+    {HpglMnemonic('F', 'T'), FillType},
     {HpglMnemonic('I', 'N'), Initialize},
     {HpglMnemonic('I', 'P'), InputP1P2},
     {HpglMnemonic('I', 'R'), InputRelative},
@@ -723,7 +723,7 @@ constexpr CommandEntry Commands[] = {
     {HpglMnemonic('P', 'W'), PenWidth},
     {HpglMnemonic('Q', 'L'), Ignore},
     {HpglMnemonic('R', 'A'), FillRectangleAbsolute},
-    {HpglMnemonic('R', 'F'), FillSetting},
+    {HpglMnemonic('R', 'F'), RasterFill},
     {HpglMnemonic('R', 'O'), Rotate},
     {HpglMnemonic('R', 'R'), FillRectangleRelative},
     {HpglMnemonic('R', 'T'), ArcThreePointRelative},

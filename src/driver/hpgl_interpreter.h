@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,24 @@ struct LineTypeSetting {
   double Length = 4;  // percent of the P1-P2 diagonal, or millimetres
   bool InMillimetres = false;
 };
+
+// FT, AC and RF's settings, as given: the drawing's fill follows from them
+// and from the scaling and the frame at the time of the fill.
+struct FillSetting {
+  int Type = 1;          // 1 and 2 solid, 3 hatched, 4 cross-hatched, 10 shaded, 11 RF's pattern
+  double Spacing = 0;    // of hatching, in current units; 0: 1 % of the P1-P2 diagonal
+  double Angle = 0;      // of hatching, degrees from the frame's x axis
+  double Shading = 100;  // percent of the pen's colour, the rest white
+  int Pattern = 1;       // RF's index, 1 to 8
+  Point Anchor{};        // AC, frame units: hatching and patterns start from it
+};
+inline constexpr int MostFillPatterns = 8;
+// An RF pattern's pixel: a dot of a 300 dpi printer, in plotter units.
+inline constexpr double PatternCellUnits = 1016.0 / 300;
+
+// The polygon buffer's key: what an EP's outlines or an FP's fill depend on.
+inline constexpr std::size_t PolygonKeySize = 29;
+using PolygonKey = std::array<std::uint64_t, PolygonKeySize>;
 
 struct PolygonPoint {
   Point At;            // plotter units, in the rotated frame
@@ -111,8 +130,15 @@ struct HpglInterpreter {
   // while the buffer stays as it was: another EP or FP with all of them the
   // same would write the same outlines again over themselves, and draws
   // nothing. Every change of the buffer clears it.
-  std::optional<std::array<std::uint64_t, 17>> PolygonDrawnWith;
-  bool FillSeen = false;
+  // The same for the last FP's fill, with the fill's settings and rule
+  // too: an EP after an FP draws the outline, an FP after an FP with all of
+  // them the same draws nothing.
+  std::optional<PolygonKey> PolygonDrawnWith;
+  std::optional<PolygonKey> PolygonFilledWith;
+  // Fills.
+  FillSetting Fill;
+  std::array<FillPattern, MostFillPatterns> FillPatterns;  // RF's; no cells: solid
+  std::uint64_t FillPatternsChanged = 0;                   // counts RF commands
   // Pass 1 stops once the drawing is known to write more than this many
   // vertices (VerticesWritten): it will be refused, and going on would only
   // take time.

@@ -48,10 +48,10 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
   CountLine(console, "Circles     :", counts.Circles);
   CountLine(console, "Text Strings:", counts.Texts);
   if (counts.Points > 0) CountLine(console, "Points      :", counts.Points);
+  // Only fills make them: the summaries of other plots stay as they were.
+  if (counts.Solids > 0) CountLine(console, "Solids      :", counts.Solids);
+  if (counts.HatchLines > 0) CountLine(console, "Hatch Lines :", counts.HatchLines);
   CountLine(console, "Pages       :", PageCount(plot.Drawing));
-  if (plot.FillSeen) {
-    Append(console, "Fills are not drawn: each filled shape is drawn as its outline\r\n");
-  }
   if (plot.PolygonPointsDropped > 0) {
     Append(console, "Polygon points dropped (a polygon holds at most ");
     FormatInteger(console, std::int64_t(MostPolygonPoints), 0);
@@ -72,7 +72,8 @@ void WriteSummary(RunState& run, const HpglInterpreter& plot) {
 
 bool DrawsNothing(const HpglCounts& counts) {
   return counts.Lines == 0 && counts.Polylines == 0 && counts.Arcs == 0 && counts.Circles == 0 &&
-         counts.Texts == 0 && counts.Points == 0;
+         counts.Texts == 0 && counts.Points == 0 && counts.Solids == 0 &&
+         counts.HatchLines == 0;
 }
 
 // The limit on the vertices of a drawing of `plotBytes` bytes.
@@ -124,6 +125,8 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   if (options.MostVertices >= 0 || sizeBefore > 0) {
     plot->StopPastVertices = VertexLimit(options, sizeBefore);
   }
+  // A fill stops there too, in the middle of its pieces.
+  plot->Drawing.StopAt = plot->StopPastVertices;
   RunHpglCommands(*plot);
   if (run.PlotFile.Failed) {
     SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
@@ -159,11 +162,10 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   WriteHpglPrologue(run.DxfFile, head);
   StartDrawing(plot->Drawing, true, &run.DxfFile, unitScale);
   plot->Unknown.clear();
-  plot->FillSeen = false;
   plot->PolygonPointsDropped = 0;
   StartHpglReader(plot->Reader, run.PlotFile);
   ResetPlotter(*plot);
-  plot->StopPastVertices = counted;
+  plot->StopPastVertices = plot->Drawing.StopAt = counted;
   RunHpglCommands(*plot);
   FinishDrawing(plot->Drawing);
   if (run.PlotFile.Failed || VerticesWritten(plot->Drawing.Counts) > counted) {

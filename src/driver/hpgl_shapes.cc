@@ -44,6 +44,7 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
         if (!plot.Polygon.empty()) {
           plot.Polygon.back().Bulge = bulge;
           plot.PolygonDrawnWith.reset();
+          plot.PolygonFilledWith.reset();
         }
         Point at = k == pieces ? end
                                : Apply(plot.UserToFrame, PointOnCircle(centre, radius, start + piece * k));
@@ -80,9 +81,10 @@ void ArcFromPen(HpglInterpreter& plot, Point centre, double sweep, bool down) {
 }
 
 // A closed outline of user-unit vertices (bulges as the user's), drawn
-// whatever the pen's state: rectangles, wedges, circles.
+// whatever the pen's state, or filled with the fill in effect: rectangles,
+// wedges, circles.
 void DrawUserOutline(HpglInterpreter& plot, const Point* corners, const double* bulges,
-                     std::size_t count) {
+                     std::size_t count, bool filled) {
   // Rectangles and wedges fit on the stack; a flattened curve takes more.
   OutlineVertex few[16];
   std::vector<OutlineVertex> many;
@@ -96,14 +98,17 @@ void DrawUserOutline(HpglInterpreter& plot, const Point* corners, const double* 
     vertices[k].At = Apply(plot.UserToDrawing, corners[k]);
     vertices[k].Bulge = bulges ? bulges[k] * sign : 0;
   }
-  DrawOutline(plot.Drawing, vertices, count);
+  if (!filled) return DrawOutline(plot.Drawing, vertices, count);
+  std::vector<FillEdge> edges;
+  AddFillOutline(plot, vertices, count, edges);
+  DrawFill(plot.Drawing, edges, FillStyleNow(plot, FillRule::EvenOdd));
 }
 
 // The outline of a circle or a wedge about `centre` (user units): the
 // points of the arc as bulged vertices where circles stay round, else
 // flattened; a wedge starts and ends at the centre.
 void CircularOutline(HpglInterpreter& plot, Point centre, double radius, double start,
-                     double sweep, bool wedge) {
+                     double sweep, bool wedge, bool filled) {
   if (plot.RoundMap) {
     // At most a turn (the callers see to it), so at most 4 pieces and 6
     // corners.
@@ -124,7 +129,7 @@ void CircularOutline(HpglInterpreter& plot, Point centre, double radius, double 
       corners[count] = PointOnCircle(centre, radius, start + sweep);
       bulges[count++] = 0;
     }
-    return DrawUserOutline(plot, corners, bulges, count);
+    return DrawUserOutline(plot, corners, bulges, count, filled);
   }
   std::vector<Point> corners;
   if (wedge) corners.push_back(centre);
@@ -144,7 +149,7 @@ void CircularOutline(HpglInterpreter& plot, Point centre, double radius, double 
               },
               &collect});
   if (!wedge && corners.size() > 1) corners.pop_back();  // the circle closes on its start
-  DrawUserOutline(plot, corners.data(), nullptr, corners.size());
+  DrawUserOutline(plot, corners.data(), nullptr, corners.size(), filled);
 }
 
 }  // namespace
@@ -206,6 +211,7 @@ void Circle(HpglInterpreter& plot) {
     if (plot.Polygon.size() >= 2 && !plot.Polygon.back().StartsPart) {
       plot.Polygon.pop_back();  // the end is the start again
       plot.PolygonDrawnWith.reset();
+      plot.PolygonFilledWith.reset();
     }
     plot.PartOpen = false;
     plot.Pen = keep;
@@ -214,7 +220,7 @@ void Circle(HpglInterpreter& plot) {
   if (plot.RoundMap) {
     DrawCircle(plot.Drawing, PenInDrawing(plot), radius * plot.RoundMap->Scale);
   } else {
-    CircularOutline(plot, *pen, radius, start, 360, false);
+    CircularOutline(plot, *pen, radius, start, 360, false, false);
   }
 }
 
@@ -224,7 +230,6 @@ void Rectangle(HpglInterpreter& plot, bool relative, bool filled) {
   if (Numbers(plot, a, 2) < 2 || plot.PolygonMode) return;
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
-  plot.FillSeen |= filled;
   Point corner = relative ? Plus(*pen, {a[0], a[1]}) : Point{a[0], a[1]};
   bool noArea = corner.X == pen->X || corner.Y == pen->Y;
   if (noArea && filled) return;  // a fill of no area covers nothing
@@ -241,7 +246,7 @@ void Rectangle(HpglInterpreter& plot, bool relative, bool filled) {
     return EndRun(drawing);
   }
   Point corners[4] = {*pen, {corner.X, pen->Y}, corner, {pen->X, corner.Y}};
-  DrawUserOutline(plot, corners, nullptr, 4);
+  DrawUserOutline(plot, corners, nullptr, 4, filled);
 }
 void EdgeRectangleAbsolute(HpglInterpreter& plot) { Rectangle(plot, false, false); }
 void EdgeRectangleRelative(HpglInterpreter& plot) { Rectangle(plot, true, false); }
@@ -254,16 +259,15 @@ void Wedge(HpglInterpreter& plot, bool filled) {
   if (Numbers(plot, a, 4) < 3 || plot.PolygonMode || a[0] == 0 || a[2] == 0) return;
   std::optional<Point> pen = PenInUser(plot);
   if (!pen) return;
-  plot.FillSeen |= filled;
   CoverDot(plot.Drawing);  // the wedge's point is the pen
   double radius = std::fabs(a[0]);
   double start = a[0] < 0 ? a[1] + 180 : a[1];
   double sweep = std::clamp(a[2], -360.0, 360.0);
   bool whole = std::fabs(sweep) >= 360;
-  if (whole && plot.RoundMap) {
+  if (whole && plot.RoundMap && !filled) {
     return DrawCircle(plot.Drawing, PenInDrawing(plot), radius * plot.RoundMap->Scale);
   }
-  CircularOutline(plot, *pen, radius, start, sweep, !whole);
+  CircularOutline(plot, *pen, radius, start, sweep, !whole, filled);
 }
 void EdgeWedge(HpglInterpreter& plot) { Wedge(plot, false); }
 void FillWedge(HpglInterpreter& plot) { Wedge(plot, true); }
@@ -277,6 +281,7 @@ void PolygonModeCommand(HpglInterpreter& plot) {
     plot.PolygonMode = true;
     plot.Polygon.clear();
     plot.PolygonDrawnWith.reset();
+    plot.PolygonFilledWith.reset();
     plot.PartOpen = false;
     StartPart(plot, plot.Pen);
   } else if (mode == 1 || mode == 2) {
@@ -287,32 +292,39 @@ void PolygonModeCommand(HpglInterpreter& plot) {
 }
 
 namespace {
-// The bits of every setting the buffer's outlines depend on.
-std::array<std::uint64_t, 17> PolygonSettings(const HpglInterpreter& plot) {
+// The bits of every setting the buffer's outlines depend on; for a fill,
+// those of the fill as well (the rest zero).
+PolygonKey PolygonSettings(const HpglInterpreter& plot, std::optional<FillRule> fillRule) {
   const HpglDrawing& drawing = plot.Drawing;
   const Affine& map = FrameToDrawing(plot);
   const Extents window = drawing.Clipping ? drawing.Window : Extents{};
   auto bits = [](double value) { return BitCast<std::uint64_t>(value); };
-  return {std::uint64_t(drawing.Pen),
-          bits(drawing.Pens[std::size_t(drawing.Pen)].Width),
-          std::uint64_t(drawing.Dash.Solid),
-          std::uint64_t(drawing.Dash.Type),
-          bits(drawing.Dash.Length),
-          std::uint64_t(drawing.Clipping),
-          bits(window.MinX), bits(window.MinY), bits(window.MaxX), bits(window.MaxY),
-          std::uint64_t(drawing.Page),
-          bits(map.A), bits(map.B), bits(map.C), bits(map.D), bits(map.E), bits(map.F)};
+  PolygonKey key{std::uint64_t(drawing.Pen),
+                 bits(drawing.Pens[std::size_t(drawing.Pen)].Width),
+                 std::uint64_t(drawing.Dash.Solid),
+                 std::uint64_t(drawing.Dash.Type),
+                 bits(drawing.Dash.Length),
+                 std::uint64_t(drawing.Clipping),
+                 bits(window.MinX), bits(window.MinY), bits(window.MaxX), bits(window.MaxY),
+                 std::uint64_t(drawing.Page),
+                 bits(map.A), bits(map.B), bits(map.C), bits(map.D), bits(map.E), bits(map.F)};
+  if (fillRule) {
+    const FillSetting& fill = plot.Fill;
+    const PenSetting& pen = drawing.Pens[std::size_t(drawing.Pen)];
+    const std::uint64_t more[] = {
+        1 + std::uint64_t(*fillRule), std::uint64_t(fill.Type), bits(fill.Spacing),
+        bits(fill.Angle), bits(fill.Shading), std::uint64_t(fill.Pattern),
+        plot.FillPatternsChanged, bits(fill.Anchor.X), bits(fill.Anchor.Y),
+        bits(pen.Rgb[0]), bits(pen.Rgb[1]), bits(pen.Rgb[2])};
+    static_assert(17 + std::size(more) == PolygonKeySize);
+    std::copy(std::begin(more), std::end(more), key.begin() + 17);
+  }
+  return key;
 }
-}  // namespace
 
-// EP and FP: every sub-polygon of the buffer as a closed outline, unless the
-// last EP or FP drew the same buffer with the same settings (a file that
-// draws a polygon's edge after its fill, or repeats EP): that would only
-// write the same outlines again.
-void DrawPolygon(HpglInterpreter& plot) {
-  if (plot.Drawing.Pen == NoPen) return EndRun(plot.Drawing);  // and no pen's settings to note
-  std::array<std::uint64_t, 17> settings = PolygonSettings(plot);
-  if (plot.PolygonDrawnWith == settings) return EndRun(plot.Drawing);
+// Every sub-polygon of the buffer, in drawing units, to `take`.
+template <typename Take>
+void ForEachPart(const HpglInterpreter& plot, Take take) {
   Affine toDrawing = FrameToDrawing(plot);
   std::vector<OutlineVertex> part;
   auto flush = [&] {
@@ -320,7 +332,7 @@ void DrawPolygon(HpglInterpreter& plot) {
         part.back().At.Y == part.front().At.Y) {
       part.pop_back();
     }
-    DrawOutline(plot.Drawing, part.data(), part.size());
+    take(part);
     part.clear();
   };
   for (const PolygonPoint& point : plot.Polygon) {
@@ -328,14 +340,39 @@ void DrawPolygon(HpglInterpreter& plot) {
     part.push_back({Apply(toDrawing, point.At), point.Bulge});
   }
   flush();
+}
+}  // namespace
+
+// EP: every sub-polygon of the buffer as a closed outline, unless the last
+// EP drew the same buffer with the same settings (a file that repeats EP):
+// that would only write the same outlines again.
+void EdgePolygon(HpglInterpreter& plot) {
+  if (plot.Drawing.Pen == NoPen) return EndRun(plot.Drawing);  // and no pen's settings to note
+  PolygonKey settings = PolygonSettings(plot, std::nullopt);
+  if (plot.PolygonDrawnWith == settings) return EndRun(plot.Drawing);
+  ForEachPart(plot, [&](const std::vector<OutlineVertex>& part) {
+    DrawOutline(plot.Drawing, part.data(), part.size());
+  });
   plot.PolygonDrawnWith = settings;
 }
-void EdgePolygon(HpglInterpreter& plot) { DrawPolygon(plot); }
+
+// FP: the buffer's sub-polygons filled together by the rule, even-odd (0,
+// the default) or non-zero winding (1), so that one inside another is a
+// hole or not; an FP of the buffer the last FP filled, with the same
+// settings, draws nothing.
 void FillPolygon(HpglInterpreter& plot) {
-  double unused[2];
-  Numbers(plot, unused, 2);
-  plot.FillSeen = true;
-  DrawPolygon(plot);
+  double a[2];
+  int count = Numbers(plot, a, 2);
+  FillRule rule = count >= 1 && a[0] == 1 ? FillRule::NonZero : FillRule::EvenOdd;
+  if (plot.Drawing.Pen == NoPen) return EndRun(plot.Drawing);
+  PolygonKey settings = PolygonSettings(plot, rule);
+  if (plot.PolygonFilledWith == settings) return EndRun(plot.Drawing);
+  std::vector<FillEdge> edges;
+  ForEachPart(plot, [&](const std::vector<OutlineVertex>& part) {
+    AddFillOutline(plot, part.data(), part.size(), edges);
+  });
+  DrawFill(plot.Drawing, edges, FillStyleNow(plot, rule));
+  plot.PolygonFilledWith = settings;
 }
 
 void BezierCurves(HpglInterpreter& plot, bool relative) {

@@ -279,6 +279,45 @@ void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radiu
   Commit(out, at);
 }
 
+void PutSolid(TextSink& out, const HpglStyle& style, const Point (&corners)[4], int colour) {
+  AppendEntityHead(out, "SOLID", style, false);
+  constexpr std::size_t Room =
+      RoomFor(8, LengthOf(" 62\r\n\r\n") + MaxIntText + 8 * LengthOf(" 10\r\n\r\n"));
+  char* start = Reserve(out, Room);
+  char* at = start;
+  if (colour != 0) at = PutLiteral(PutInt(PutLiteral(at, " 62\r\n"), colour), "\r\n");
+  constexpr const char* Codes[4][2] = {
+      {" 10\r\n", " 20\r\n"}, {" 11\r\n", " 21\r\n"}, {" 12\r\n", " 22\r\n"}, {" 13\r\n", " 23\r\n"}};
+  for (int k = 0; k < 4; ++k) {
+    std::memcpy(at, Codes[k][0], 5);
+    at = PutHpglReal(at + 5, corners[k].X);
+    at = PutLiteral(at, "\r\n");
+    std::memcpy(at, Codes[k][1], 5);
+    at = PutHpglReal(at + 5, corners[k].Y);
+    at = PutLiteral(at, "\r\n");
+  }
+  assert(std::size_t(at - start) <= Room);
+  Commit(out, at);
+}
+
+void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to) {
+  AppendEntityHead(out, "LINE", style, true);
+  constexpr std::size_t Room =
+      RoomFor(4, LengthOf(" 10\r\n\r\n 20\r\n\r\n 11\r\n\r\n 21\r\n\r\n"));
+  char* start = Reserve(out, Room);
+  char* at = PutLiteral(start, " 10\r\n");
+  at = PutHpglReal(at, from.X);
+  at = PutLiteral(at, "\r\n 20\r\n");
+  at = PutHpglReal(at, from.Y);
+  at = PutLiteral(at, "\r\n 11\r\n");
+  at = PutHpglReal(at, to.X);
+  at = PutLiteral(at, "\r\n 21\r\n");
+  at = PutHpglReal(at, to.Y);
+  at = PutLiteral(at, "\r\n");
+  assert(std::size_t(at - start) <= Room);
+  Commit(out, at);
+}
+
 void PutPoint(TextSink& out, const HpglStyle& style, Point at) {
   AppendEntityHead(out, "POINT", style, false);
   constexpr std::size_t Room = RoomFor(2, LengthOf(" 10\r\n\r\n 20\r\n\r\n"));
@@ -411,6 +450,20 @@ int NearestAciColour(double red, double green, double blue) {
     }
   }
   return nearest;
+}
+
+void AciColourRgb(int colour, double (&rgb)[3]) {
+  const Rgb& c = AciPalette[std::size_t(std::clamp(colour, 1, 255))];
+  rgb[0] = c.Red / 255.0;
+  rgb[1] = c.Green / 255.0;
+  rgb[2] = c.Blue / 255.0;
+}
+
+int NearestShadeColour(double red, double green, double blue) {
+  int nearest = NearestAciColour(red, green, blue);
+  if (nearest != 7) return nearest;
+  double r = PaletteScale(red), g = PaletteScale(green), b = PaletteScale(blue);
+  return SquaredDistance(AciPalette[7], r, g, b) < SquaredDistance(Black, r, g, b) ? 255 : 7;
 }
 
 }  // namespace obxtodxf

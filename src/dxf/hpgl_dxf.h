@@ -97,6 +97,12 @@ void PutArc(TextSink& out, const HpglStyle& style, Point centre, double radius, 
             double endDegrees);
 void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radius);
 
+// A filled quadrilateral of a fill: the corners in the SOLID's order (the
+// first two along one side, the last two along the opposite side, in the
+// same direction), its colour the layer's (0) or an ACI colour of its own.
+void PutSolid(TextSink& out, const HpglStyle& style, const Point (&corners)[4], int colour);
+// A line of a hatching, with the style's line type.
+void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to);
 // A POINT: a dot of the pen. It takes no line type or width from its style.
 void PutPoint(TextSink& out, const HpglStyle& style, Point at);
 
@@ -125,6 +131,12 @@ void PutText(TextSink& out, const HpglStyle& style, const HpglText& text);
 // to 1; black and white both give 7, which readers show in the contrast of
 // their background.
 int NearestAciColour(double red, double green, double blue);
+// The colour an ACI colour (1 to 255) stands for, components from 0 to 1.
+void AciColourRgb(int colour, double (&rgb)[3]);
+// A shade of a fill on paper: the nearest ACI colour, but a light one that
+// would come out as 7 (which readers show black on a white background) is
+// 255, white, as the paper shows it.
+int NearestShadeColour(double red, double green, double blue);
 
 }  // namespace obxtodxf
 

@@ -82,11 +82,21 @@ class Lister : public DL_CreationAdapter {
     Start();
     std::printf("POINT %s %.17g %.17g\n", Style().c_str(), d.x, d.y);
   }
-  void addLine(const DL_LineData&) override { Other("LINE"); }
+  void addLine(const DL_LineData& d) override {
+    Start();
+    std::printf("LINE %s %.17g %.17g %.17g %.17g\n", Style().c_str(), d.x1, d.y1, d.x2, d.y2);
+  }
   void addEllipse(const DL_EllipseData&) override { Other("ELLIPSE"); }
   void addSpline(const DL_SplineData&) override { Other("SPLINE"); }
   void addInsert(const DL_InsertData&) override { Other("INSERT"); }
-  void addSolid(const DL_SolidData&) override { Other("SOLID"); }
+  // Its colour 0 where it has none of its own (dxflib's 256, by layer).
+  void addSolid(const DL_SolidData& d) override {
+    Start();
+    int colour = attributes.getColor();
+    std::printf("SOLID %s %d", Style().c_str(), colour == 256 ? 0 : colour);
+    for (int k = 0; k < 4; ++k) std::printf(" %.17g %.17g", d.x[k], d.y[k]);
+    std::printf("\n");
+  }
   void addTrace(const DL_TraceData&) override { Other("TRACE"); }
   void add3dFace(const DL_3dFaceData&) override { Other("3DFACE"); }
   void addMText(const DL_MTextData&) override { Other("MTEXT"); }

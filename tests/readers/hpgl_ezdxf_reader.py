@@ -72,6 +72,12 @@ def main():
                                         dxf.end_angle)))
         elif kind == "CIRCLE":
             print("CIRCLE", style, values((dxf.center.x, dxf.center.y, dxf.radius)))
+        elif kind == "SOLID":
+            corners = [dxf.get(name) for name in ("vtx0", "vtx1", "vtx2", "vtx3")]
+            print("SOLID", style, values([dxf.get("color", 0) if dxf.hasattr("color") else 0] +
+                                         [v for c in corners for v in (c.x, c.y)]))
+        elif kind == "LINE":
+            print("LINE", style, values((dxf.start.x, dxf.start.y, dxf.end.x, dxf.end.y)))
         elif kind == "POINT":
             print("POINT", style, values((dxf.location.x, dxf.location.y)))
         elif kind == "TEXT":

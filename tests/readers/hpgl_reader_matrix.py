@@ -6,11 +6,12 @@
 
 READER is ezdxf, gdal or dxflib; DIR is tests/golden_hpgl. Each NAME.dxf is
 first read here with a plain pair reader: its layers, line types and
-entities (POLYLINE with its VERTEX records, ARC, CIRCLE, TEXT, POINT), whose
-counts must be the console's (NAME.console): "Polylines", "Arcs", "Circles",
-"Text Strings", "Points" (0 where the console has no such line), and
-"Lines", every segment of the polylines, straight or
-bulged (n - 1 for an open polyline of n vertices, n for a closed one).
+entities (POLYLINE with its VERTEX records, ARC, CIRCLE, TEXT, POINT, and
+the SOLID and LINE entities of fills), whose counts must be the console's
+(NAME.console): "Polylines", "Arcs", "Circles", "Text Strings", "Points",
+"Solids" and "Hatch Lines" (0 where the console has no such line), and
+"Lines", every segment of the polylines, straight or bulged (n - 1 for an
+open polyline of n vertices, n for a closed one).
 Every entity lies on a layer of the LAYER table, every layer holds an
 entity, and every line type an entity names is in the LTYPE table.
 
@@ -18,12 +19,15 @@ Then the reader runs as its own process under a time limit and what it read
 must match the file: for ezdxf (strict loading, a clean audit, nothing
 logged) and dxflib, entity by entity: type, layer, line type, the closed
 flag, every vertex and bulge, the values of arcs, circles and texts to 4
-decimals, and the layers' colours and line types' elements. GDAL turns each
+decimals, a SOLID's four corners and its colour (0 for the layer's), a
+LINE's ends, and the layers' colours and line types' elements. GDAL turns each
 entity into a feature: ogrinfo must report no error or warning and count
 the features it lists; each feature must be on the entity's layer with its
 line type, a polyline a LineString through its vertices (closed ones back
 to the first, bulged edges traced as arcs), arcs and circles LineStrings on
-their circles, texts Points with their text, dots Points at their place.
+their circles, texts Points with their text, dots Points at their place, a
+SOLID a Polygon through its corners in the order SOLID draws them (1, 2, 4,
+3), a LINE a LineString from its start to its end.
 
 A golden case whose run failed (a NAME.exit that is not 0) has no DXF to
 read and is skipped with a note.
@@ -115,7 +119,7 @@ def read_file(path):
             drawing.layers[one("2").decode("ascii")] = int(one("62"))
         elif record == "LTYPE":
             drawing.linetypes[one("2").decode("ascii")] = [real("40")] + [float(v) for v in groups.get("49", [])]
-        elif record in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "POINT"):
+        elif record in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "POINT", "SOLID", "LINE"):
             entity = Entity(record)
             entity.layer = one("8").decode("ascii")
             entity.linetype = one("6", b"-").decode("ascii")
@@ -126,6 +130,11 @@ def read_file(path):
                 entity.numbers = [real(c) for c in ("10", "20", "40", "50", "51")]
             elif record == "CIRCLE":
                 entity.numbers = [real(c) for c in ("10", "20", "40")]
+            elif record == "SOLID":
+                entity.numbers = [float(one("62", b"0"))] + [
+                    real(c) for c in ("10", "20", "11", "21", "12", "22", "13", "23")]
+            elif record == "LINE":
+                entity.numbers = [real(c) for c in ("10", "20", "11", "21")]
             elif record == "POINT":
                 entity.numbers = [real(c) for c in ("10", "20")]
             else:
@@ -153,13 +162,16 @@ def segments(entity):
 def summary_counts(console):
     labels = {b"Lines       :": "Lines", b"Polylines   :": "POLYLINE", b"Arcs        :": "ARC",
               b"Circles     :": "CIRCLE", b"Text Strings:": "TEXT"}
+    fills = {b"Solids      :": "SOLID", b"Hatch Lines :": "LINE"}  # only where there are fills
     counts = {}
     for line in console.replace(b"\r", b"\n").split(b"\n"):
-        for label, kind in labels.items():
+        for label, kind in list(labels.items()) + list(fills.items()):
             if line.startswith(label):
                 counts[kind] = int(line[len(label):])
-    if len(counts) != len(labels):
+    if sum(1 for kind in labels.values() if kind in counts) != len(labels):
         return None
+    for kind in fills.values():
+        counts.setdefault(kind, 0)
     counts["POINT"] = 0  # the line is there only for a drawing with dots
     for line in console.replace(b"\r", b"\n").split(b"\n"):
         if line.startswith(b"Points      :"):
@@ -170,7 +182,7 @@ def summary_counts(console):
 def file_problems(drawing, counts):
     """What the file itself gets wrong, before any reader sees it."""
     found = {kind: sum(1 for e in drawing.entities if e.kind == kind)
-             for kind in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "POINT")}
+             for kind in ("POLYLINE", "ARC", "CIRCLE", "TEXT", "POINT", "SOLID", "LINE")}
     found["Lines"] = sum(segments(e) for e in drawing.entities if e.kind == "POLYLINE")
     problems = []
     if found != counts:
@@ -199,7 +211,7 @@ def parse_listing(text, reader):
             listed.layers[words[1]] = int(words[2])
         elif words[0] == "LTYPE":
             listed.linetypes[words[1]] = [float(w) for w in words[3:]]
-        elif words[0] in ("POLYLINE", "ARC", "CIRCLE", "POINT"):
+        elif words[0] in ("POLYLINE", "ARC", "CIRCLE", "POINT", "SOLID", "LINE"):
             entity = Entity(words[0])
             entity.layer, entity.linetype = words[1], words[2]
             if words[0] == "POLYLINE":
@@ -323,6 +335,26 @@ def compare_feature(entity, feature):
         return "read on layer %s" % properties.get("Layer")
     if entity.kind != "TEXT" and (properties.get("Linetype") or "-") != entity.linetype:
         return "read with line type %s" % properties.get("Linetype")
+    if entity.kind == "SOLID":
+        # The ring through corners 1, 2, 4, 3 and back, a corner given twice
+        # (a triangle) once.
+        n = entity.numbers
+        corners = [n[1:3], n[3:5], n[7:9], n[5:7]]
+        ring = [c for k, c in enumerate(corners) if k == 0 or not all_near(c, corners[k - 1])]
+        if len(ring) > 1 and all_near(ring[-1], ring[0]):
+            ring.pop()
+        points = geometry["coordinates"][0] if kind == "Polygon" else []
+        points = [p[:2] for k, p in enumerate(points) if k == 0 or not all_near(p[:2], points[k - 1][:2])]
+        if points and all_near(points[-1], points[0]):
+            points.pop()
+        if kind != "Polygon" or not all(all_near(p, c) for p, c in zip(points, ring)) or len(points) != len(ring):
+            return "read as %s %s, written %r" % (kind, geometry and geometry["coordinates"], ring)
+        return None
+    if entity.kind == "LINE":
+        if kind != "LineString" or not all_near([v for p in geometry["coordinates"] for v in p[:2]],
+                                                 entity.numbers):
+            return "read as %s %s" % (kind, geometry and geometry["coordinates"])
+        return None
     if entity.kind == "POINT":
         if kind != "Point" or not all_near(geometry["coordinates"][:2], entity.numbers):
             return "read as %s at %s" % (kind, geometry and geometry["coordinates"])
@@ -405,6 +437,8 @@ def check(reader, case, args):
         return ["no answer within %d seconds" % args.timeout], None
     summary = ("POLYLINE %(POLYLINE)d (Lines %(Lines)d) ARC %(ARC)d CIRCLE %(CIRCLE)d TEXT %(TEXT)d"
                " POINT %(POINT)d" % counts)
+    if counts["SOLID"] or counts["LINE"]:
+        summary += " SOLID %(SOLID)d LINE %(LINE)d" % counts
     return problems, summary
 
 

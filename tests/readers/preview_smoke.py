@@ -8,6 +8,10 @@ The PNG must be 800 pixels wide and as high as the drawing's proportions
 make it, not blank (a good share of its pixels drawn, away from the
 background colour), and show every pen the example uses in its layer's
 colour: PEN1 red to PEN7 white.
+
+With --filled DXF it renders that DXF too (an HP-GL drawing of solid
+fills), and most of its picture must be drawn: the fills' SOLIDs filled, not
+only their edges.
 """
 
 import argparse
@@ -40,6 +44,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("--preview", "--program", "--example", "--work"):
         parser.add_argument(option, required=True, type=pathlib.Path)
+    parser.add_argument("--filled", type=pathlib.Path)
     args = parser.parse_args()
     args.work.mkdir(parents=True, exist_ok=True)
     base = args.work / args.example.stem
@@ -71,6 +76,15 @@ def main():
         count = int((numpy.abs(pixels - colour).max(axis=1) <= 40).sum())
         if count < 50:
             problems.append("PEN%d: %d pixels in its colour %s" % (pen, count, colour))
+    if args.filled:
+        filled = args.work / "filled.png"
+        subprocess.run([sys.executable, args.preview, str(args.filled), str(filled),
+                        "--width", str(WIDTH)], check=True, timeout=240)
+        fills = (matplotlib.image.imread(filled)[:, :, :3] * 255).round().reshape(-1, 3)
+        covered = (numpy.abs(fills - BACKGROUND).max(axis=1) > 24).mean()
+        if covered < 0.1:  # drawn filled, 20 %; as outlines, under 3 %
+            problems.append("%s: only %.1f%% of its picture is drawn: its fills are not filled"
+                            % (args.filled.name, 100 * covered))
     for problem in problems:
         print(problem)
     if not problems:

@@ -671,6 +671,8 @@ function DrawingBox(preview) {
       point(quarter);
     }
   }
+  const f = preview.solids;
+  for (let i = 0; i < f.length; i += 2) take(f[i], f[i + 1]);
   for (const t of preview.texts) take(t.x, t.y);
   const d = preview.points;
   for (let i = 0; i < d.length; i += 2) take(d[i], d[i + 1]);
@@ -707,6 +709,16 @@ function Draw() {
   context.lineWidth = 1.5;
   for (let layer = 0; layer < 10; ++layer) {
     if (!Shown[layer]) continue;
+    // Fills first, under the lines.
+    context.fillStyle = LayerColours[layer];
+    context.beginPath();
+    for (let i = 0, k = 0; k < p.solidLayers.length; ++k, i += 8) {
+      if (p.solidLayers[k] !== layer) continue;
+      context.moveTo(ox + p.solids[i] * s, oy - p.solids[i + 1] * s);
+      for (let c = 2; c < 8; c += 2) context.lineTo(ox + p.solids[i + c] * s, oy - p.solids[i + c + 1] * s);
+      context.closePath();
+    }
+    context.fill();
     context.strokeStyle = LayerColours[layer];
     context.beginPath();
     for (let i = 0, k = 0; k < p.lineLayers.length; ++k, i += 4) {
@@ -742,7 +754,7 @@ function Draw() {
 
 function LayersOf(preview) {
   const used = new Set([...preview.lineLayers, ...preview.arcLayers, ...preview.pointLayers,
-                        ...preview.texts.map((t) => t.layer)]);
+                        ...preview.solidLayers, ...preview.texts.map((t) => t.layer)]);
   return [...used].sort((a, b) => a - b);
 }
 
@@ -887,7 +899,7 @@ function SetUp() {
 // that the page holds of a DXF in memory.
 const PreviewCounts = (preview) => preview && {
   lines: preview.lines.length / 4, arcs: preview.arcs.length / 5, texts: preview.texts.length,
-  points: preview.points.length / 2, complete: preview.complete };
+  points: preview.points.length / 2, solids: preview.solids.length / 8, complete: preview.complete };
 window.ObxtodxfPage = {
   pending: () => Items.filter((item) => item.state === "waiting" || item.state === "converting").length,
   diskReady: () => DiskReady,

@@ -1,7 +1,8 @@
 // Reads the DXF as the worker writes it, for the page's preview: the LINE,
 // ARC and TEXT entities with their layers, kept in typed arrays, and the
 // HP-GL mode's POLYLINE (each edge a line, or an arc where it bulges),
-// CIRCLE and POINT (a dot) entities among them. It reads the
+// CIRCLE, POINT (a dot) and SOLID (a fill's piece, its corners in the order
+// they are drawn) entities among them. It reads the
 // pieces as they pass, so the DXF is never whole here either; past
 // PreviewLimit entities it stops and says the preview is not complete.
 "use strict";
@@ -46,6 +47,8 @@ class PreviewReader {
     this.lineLayers = new GrowingArray(Uint8Array, 1);
     this.arcs = new GrowingArray(Float64Array, 5);
     this.arcLayers = new GrowingArray(Uint8Array, 1);
+    this.solids = new GrowingArray(Float64Array, 8);
+    this.solidLayers = new GrowingArray(Uint8Array, 1);
     this.points = new GrowingArray(Float64Array, 2);
     this.pointLayers = new GrowingArray(Uint8Array, 1);
     this.texts = [];
@@ -100,6 +103,10 @@ class PreviewReader {
     } else if (e.type === "CIRCLE") {
       this.arcs.push([v[10], v[20], v[40], 0, 360]);
       this.arcLayers.push([e.layer]);
+    } else if (e.type === "SOLID") {
+      // A SOLID's outline runs through its first, second, fourth and third corners.
+      this.solids.push([v[10], v[20], v[11], v[21], v[13], v[23], v[12], v[22]]);
+      this.solidLayers.push([e.layer]);
     } else if (e.type === "POINT") {
       this.points.push([v[10], v[20]]);
       this.pointLayers.push([e.layer]);
@@ -152,6 +159,8 @@ class PreviewReader {
       lineLayers: this.lineLayers.result(),
       arcs: this.arcs.result(),
       arcLayers: this.arcLayers.result(),
+      solids: this.solids.result(),
+      solidLayers: this.solidLayers.result(),
       points: this.points.result(),
       pointLayers: this.pointLayers.result(),
       texts: this.texts,
