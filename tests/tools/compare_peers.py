@@ -8,7 +8,8 @@ Debian's hp2xx package keeps with its documentation; tests/golden_hpgl holds
 small plots of each family of commands) with `OBXTODXF --hpgl`
 and with `hp2xx -t -m dxf` (true size, in millimetres, on A4 as ours where a
 file gives no size), and prints a Markdown
-table: what each draws (our polylines' segments, arcs, circles and texts;
+table: what each draws (our polylines' segments, arcs, circles, texts, and the
+hatch lines and SOLIDs of fills, a SOLID by its edges;
 hp2xx's LINEs, as it strokes curves, dashes and characters itself), the size
 of each drawing, and how much of each one's lines the other covers within
 0.15 mm. hp2xx moves its picture so that its lower left corner is at (0,0):
@@ -102,6 +103,15 @@ def ours(path):
             start, end = (float(g["50"][0]), float(g["51"][0])) if kind == "ARC" else (0, 360)
             pts = arc_points(cx, cy, r, start, end)
             segments += list(zip(pts, pts[1:]))
+        elif kind == "LINE":  # a fill's hatching
+            counts["hatch lines"] += 1
+            segments.append(((float(g["10"][0]), float(g["20"][0])),
+                             (float(g["11"][0]), float(g["21"][0]))))
+        elif kind == "SOLID":  # a piece of a solid fill: its edges
+            counts["solids"] += 1
+            corners = [(float(g["1%d" % k][0]), float(g["2%d" % k][0])) for k in range(4)]
+            corners = [corners[0], corners[1], corners[3], corners[2], corners[0]]
+            segments += [(p, q) for p, q in zip(corners, corners[1:]) if p != q]
         elif kind == "TEXT":
             counts["texts"] += 1
             h = float(g["40"][0])
@@ -283,7 +293,7 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     program = os.path.abspath(sys.argv[1])
-    print("| file | obxtodxf: segments, arcs, circles, texts | hp2xx: lines (of characters) "
+    print("| file | obxtodxf: segments, arcs, circles, texts, hatch lines, solids | hp2xx: lines (of characters) "
           "| size, obxtodxf (no text) | size, hp2xx (no characters) | hp2xx's covered by ours "
           "| ours covered by hp2xx's |")
     print("|---|---|---|---|---|---|---|")
@@ -305,8 +315,9 @@ def main():
                                            for b in boxes)]
             strokes = [s for s in moved if s not in characters] if characters else moved
             mine_grid, their_grid = Grid(mine), Grid(strokes)
-            print("| %s | %d, %d, %d, %d | %d (%d) | %s | %s | %s | %s |" % (
+            print("| %s | %d, %d, %d, %d, %d, %d | %d (%d) | %s | %s | %s | %s |" % (
                 name, counts["segments"], counts["arcs"], counts["circles"], counts["texts"],
+                counts["hatch lines"], counts["solids"],
                 len(other), len(characters), size(extents(mine)), size(extents(strokes)),
                 percent(covered(strokes, mine_grid)), percent(covered(mine, their_grid))))
 
