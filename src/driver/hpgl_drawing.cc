@@ -259,23 +259,6 @@ PatternElements DefaultPattern(int type) {
   return elements;
 }
 
-std::int64_t VerticesWritten(const HpglCounts& counts) {
-  // Pass 1 asks after every command. Counts below 2^60 each, as a drawing's
-  // are long before any limit stops it, add up without overflow.
-  const std::int64_t any = counts.Vertices | counts.Arcs | counts.Circles | counts.Texts |
-                           counts.Points | counts.Solids | counts.HatchLines;
-  if (any < (std::int64_t(1) << 60)) {
-    return counts.Vertices + counts.Arcs + counts.Circles + counts.Texts + counts.Points +
-           counts.Solids + counts.HatchLines;
-  }
-  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
-  std::int64_t sum = 0;
-  for (std::int64_t count : {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts,
-                             counts.Points, counts.Solids, counts.HatchLines}) {
-    sum = count > Most - sum ? Most : sum + count;
-  }
-  return sum;
-}
 
 int DefaultPenColour(int pen) {
   // White, black, red, green, yellow, blue, magenta, cyan; black and white

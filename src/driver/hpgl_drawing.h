@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,23 @@ struct HpglCounts {
 // What a drawing writes, as the limit on its size counts it: every
 // POLYLINE vertex, and each ARC, CIRCLE, TEXT, POINT, SOLID and LINE as
 // one; at most INT64_MAX.
-std::int64_t VerticesWritten(const HpglCounts& counts);
+inline std::int64_t VerticesWritten(const HpglCounts& counts) {
+  // Pass 1 asks after every command. Counts below 2^60 each, as a drawing's
+  // are long before any limit stops it, add up without overflow.
+  const std::int64_t any = counts.Vertices | counts.Arcs | counts.Circles | counts.Texts |
+                           counts.Points | counts.Solids | counts.HatchLines;
+  if (any < (std::int64_t(1) << 60)) {
+    return counts.Vertices + counts.Arcs + counts.Circles + counts.Texts + counts.Points +
+           counts.Solids + counts.HatchLines;
+  }
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  std::int64_t sum = 0;
+  for (std::int64_t count : {counts.Vertices, counts.Arcs, counts.Circles, counts.Texts,
+                             counts.Points, counts.Solids, counts.HatchLines}) {
+    sum = count > Most - sum ? Most : sum + count;
+  }
+  return sum;
+}
 
 struct HpglDrawing {
   bool Writing = false;        // pass 2

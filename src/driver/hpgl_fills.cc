@@ -89,10 +89,13 @@ FillStyle FillStyleNow(const HpglInterpreter& plot, FillRule rule) {
     case 3:
     case 4: {
       style.Kind = fill.Type == 3 ? FillKind::Hatched : FillKind::CrossHatched;
-      // The spacing is along the x axis of the current units.
+      // The spacing is along the x axis of the current units. (A square
+      // root, not hypot: it is rounded alike by every C library.)
       double spacing = fill.Spacing == 0
                            ? DiagonalOf(plot) / 100
-                           : std::hypot(plot.UserToFrame.A, plot.UserToFrame.D) * fill.Spacing;
+                           : std::sqrt(plot.UserToFrame.A * plot.UserToFrame.A +
+                                       plot.UserToFrame.D * plot.UserToFrame.D) *
+                                 fill.Spacing;
       style.Spacing = std::max(spacing * drawing.UnitScale, drawing.Tolerance);
       if (!std::isfinite(style.Spacing)) style.Spacing = drawing.Tolerance;
       double sine, cosine;

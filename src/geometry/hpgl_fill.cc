@@ -103,7 +103,14 @@ struct Sweep {
   struct Crossing {
     double Y;
     std::size_t Left, Right;
-    bool operator>(const Crossing& other) const { return Y > other.Y; }
+    // A total order: crossings at one height come out in the same order
+    // whatever the standard library's heap does with equal keys, so that
+    // every platform writes the same pieces in the same order.
+    bool operator>(const Crossing& other) const {
+      if (Y != other.Y) return Y > other.Y;
+      if (Left != other.Left) return Left > other.Left;
+      return Right > other.Right;
+    }
   };
   std::priority_queue<Crossing, std::vector<Crossing>, std::greater<Crossing>> Crossings;
 
@@ -209,12 +216,12 @@ void FillTrapezoids(std::vector<FillEdge>& edges, FillRule rule, TrapezoidSink o
   bool anyClip = false;
   Normalize(edges, anyClip);
   if (edges.empty()) return;
-  std::sort(flats.begin(), flats.end(), [](const Flat& a, const Flat& b) { return a.Y < b.Y; });
+  std::stable_sort(flats.begin(), flats.end(), [](const Flat& a, const Flat& b) { return a.Y < b.Y; });
   std::vector<std::size_t> byLower(edges.size()), byUpper(edges.size());
   for (std::size_t k = 0; k < edges.size(); ++k) byLower[k] = byUpper[k] = k;
-  std::sort(byLower.begin(), byLower.end(),
+  std::stable_sort(byLower.begin(), byLower.end(),
             [&](std::size_t a, std::size_t b) { return edges[a].From.Y < edges[b].From.Y; });
-  std::sort(byUpper.begin(), byUpper.end(),
+  std::stable_sort(byUpper.begin(), byUpper.end(),
             [&](std::size_t a, std::size_t b) { return edges[a].To.Y < edges[b].To.Y; });
 
   Sweep sweep(edges, rule, anyClip, out);
@@ -262,7 +269,7 @@ void FillTrapezoids(std::vector<FillEdge>& edges, FillRule rule, TrapezoidSink o
     // Each group's windings anew, from the edge left of it to its last one;
     // right of a group they are as they were, as the ends of closed
     // outlines at one place come and go in pairs.
-    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.Low < b.Low; });
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.Low < b.Low; });
     std::size_t g = 0;
     while (g < groups.size()) {
       double low = groups[g].Low, high = groups[g].High;
@@ -337,7 +344,7 @@ void HatchLines(std::vector<FillEdge>& edges, FillRule rule, double spacing, Hat
     for (std::size_t e : active) {
       crossings.push_back({XAt(edges[e], y), edges[e].Direction, edges[e].Clip});
     }
-    std::sort(crossings.begin(), crossings.end(),
+    std::stable_sort(crossings.begin(), crossings.end(),
               [](const Crossing& a, const Crossing& b) { return a.X < b.X; });
     int winding = 0, clipWinding = 0;
     bool inside = false;
