@@ -27,7 +27,10 @@ double DiagonalOf(const HpglInterpreter& plot) {
 // within `tolerance` of it, at least 1.
 double SegmentsFor(double radius, double sweep, double tolerance) {
   if (!(radius > tolerance)) return 1;
-  double step = 2 * std::acos(1 - tolerance / radius) * 180 / 3.14159265358979323846;
+  // The angle whose chord stays within the tolerance, 2 acos(1 - u), by the
+  // mode's own arc tangent, so that every C library gives the same count.
+  const double u = tolerance / radius;
+  double step = 2 * AtanDegrees(std::sqrt(u * (2 - u)), 1 - u);
   return std::max(1.0, std::ceil(std::fabs(sweep) / step));
 }
 
