@@ -355,7 +355,11 @@ void Rotate(HpglInterpreter& plot) {
 void InputWindow(HpglInterpreter& plot) {
   double a[4];
   int count = Numbers(plot, a, 4);
-  if (count < 4) return DefaultWindow(plot);
+  // IW; asks for the hard-clip limits: the plot size PS gave, or the A4
+  // paper of a file that gives none, which is then cut there as a plotter
+  // with that paper cuts it (IN and DF, which every file sends, leave such
+  // a file uncut).
+  if (count < 4) return SetWindow(plot.Drawing, {0, 0, plot.PlotSize.X, plot.PlotSize.Y});
   Affine toPaper = Compose(plot.FrameToPaper, plot.UserToFrame);
   Point c = Apply(toPaper, {a[0], a[1]}), d = Apply(toPaper, {a[2], a[3]});
   Extents window{std::min(c.X, d.X), std::min(c.Y, d.Y), std::max(c.X, d.X), std::max(c.Y, d.Y)};

@@ -21,10 +21,10 @@ RO0 and PS5000,7000 give the same plot, its x axis along the longer side, and
 the line from (6900,100) to (7100,100) is cut at x = 7000: (172.5,2.5)
 (175,2.5).
 PS; gives back the A4 paper of a file that names no size, where A4 is
-only a guess and nothing is cut, IW; included: PU-400,0 PD0,0 draws
-(-10,0) (0,0).
-Result: 1 CIRCLE, 7 POLYLINEs of 4 + 1 + 1 + 1 + 1 + 1 + 1 = 10 lines, extents
-(-10,0) to (175,125).";
+only a guess: IN and DF cut nothing there, but IW; asks for the hard-clip
+limits, A4's, so PU-400,0 PD0,0, wholly left of the paper, draws nothing.
+Result: 1 CIRCLE, 6 POLYLINEs of 4 + 1 + 1 + 1 + 1 + 1 = 9 lines, extents
+(0,0) to (175,125).";
 IN;PS7000,5000;SP1;SC0,100,0,100,1;
 PU50,50;CI20;PU0,0;PD100,0,100,100,0,100,0,0;PU-50,50;PD150,50;PU;
 IR50,50,100,100;SC0,10,0,10;PU0,0;PD10,10;PU;
