@@ -171,6 +171,15 @@ void PlainStroke(HpglDrawing& drawing, Point from, Point to) {
   if (!Same(b, to)) EndRun(drawing);
 }
 
+// The whole patterns an adaptive line of `length` holds: round(length /
+// pattern), at least one, at most MostAdaptivePatterns.
+std::int64_t AdaptivePatterns(const HpglDrawing& drawing, double length) {
+  const double wanted = std::round(length / drawing.Dash.Length);
+  return wanted < 1                                 ? 1
+         : wanted > double(MostAdaptivePatterns) ? MostAdaptivePatterns
+                                                  : std::int64_t(wanted);
+}
+
 // An adaptive line: its pattern stretched or shrunk so that the line holds
 // whole patterns, round(length / pattern) of them (at least one, at most
 // MostAdaptivePatterns), shifted by half the first dash, so that the line
@@ -183,10 +192,7 @@ void AdaptiveStroke(HpglDrawing& drawing, Point from, Point to) {
   if (!std::isfinite(length) || !(drawing.Dash.Length > 0) || elements.Count == 0) {
     return PlainStroke(drawing, from, to);
   }
-  double wanted = std::round(length / drawing.Dash.Length);
-  std::int64_t patterns = wanted < 1 ? 1
-                        : wanted > double(MostAdaptivePatterns) ? MostAdaptivePatterns
-                                                                : std::int64_t(wanted);
+  const std::int64_t patterns = AdaptivePatterns(drawing, length);
   const double count = double(patterns);
   const double half = elements.Percent[0] / 200;  // of a pattern
   // A place along the line in patterns, from 0 to count.
@@ -224,10 +230,7 @@ void AdaptiveArc(HpglDrawing& drawing, Point centre, double radius, double start
     drawing.Adaptive = true;
     return;
   }
-  double wanted = std::round(length / drawing.Dash.Length);
-  std::int64_t patterns = wanted < 1 ? 1
-                        : wanted > double(MostAdaptivePatterns) ? MostAdaptivePatterns
-                                                                : std::int64_t(wanted);
+  const std::int64_t patterns = AdaptivePatterns(drawing, length);
   const double count = double(patterns);
   const double half = elements.Percent[0] / 200;
   const int index = drawing.DashIndex;
