@@ -154,6 +154,13 @@ struct RunOutput {
   std::string Console, Dxf;
 };
 
+// A plot converted in memory with the default options; it must convert.
+RunOutput ConvertHpgl(const std::string& plot) {
+  auto run = MemoryRun("");
+  EXPECT_EQ(ConvertHpglBytes(*run, "plot.plt", plot, HpglOptions{}), 0);
+  return RunOutput{SinkText(run->Console), SinkText(run->DxfFile)};
+}
+
 // An arc of more than a turn is drawn as one turn and the rest of the way to
 // the end, whatever the map: a sweep of -4503000 degrees (12508 turns and
 // -120) draws what -480 draws, to the byte, where each further turn would
@@ -172,16 +179,11 @@ TEST(HpglArcs, MoreThanATurnDrawsOneTurnAndTheRest) {
       {"round, in a polygon", "IN;PA7000,3000;PM0;", "PM2;EP;"},
       {"anisotropic, in a polygon", "IN;SC0,100,0,50;PA70,30;PM0;", "PM2;EP;"},
   };
-  auto convert = [](const std::string& plot) {
-    auto run = MemoryRun("");
-    EXPECT_EQ(ConvertHpglBytes(*run, "arc.plt", plot, HpglOptions{}), 0);
-    return RunOutput{SinkText(run->Console), SinkText(run->DxfFile)};
-  };
   for (const ManyTurnsCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string setup = c.Setup, after = std::string(c.After) + "PD10,10;";
-    RunOutput many = convert(setup + "AR-10,0,-4503000;" + after);
-    RunOutput one = convert(setup + "AR-10,0,-480;" + after);
+    RunOutput many = ConvertHpgl(setup + "AR-10,0,-4503000;" + after);
+    RunOutput one = ConvertHpgl(setup + "AR-10,0,-480;" + after);
     EXPECT_EQ(many.Console, one.Console);
     EXPECT_TRUE(many.Dxf == one.Dxf) << FirstDifference(many.Dxf, one.Dxf);
     EXPECT_LT(many.Dxf.size(), std::size_t(1) << 20);
@@ -271,15 +273,10 @@ TEST(HpglPolygons, AnUnchangedBufferIsDrawnOnce) {
       {"a new pattern", "RF1,2,2,1,0,0,1;", "FP;", true, "PM2;FT11,1;FP;"},
       {"the pen's colour, shaded", "PC1,255,0,0;", "FP;", true, "PM2;FT10,50;FP;"},
   };
-  auto convert = [](const std::string& plot) {
-    auto run = MemoryRun("");
-    EXPECT_EQ(ConvertHpglBytes(*run, "polygon.plt", plot, HpglOptions{}), 0);
-    return RunOutput{SinkText(run->Console), SinkText(run->DxfFile)};
-  };
   for (const DrawnAgainCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string without = setup + c.First + c.Between;
-    RunOutput once = convert(without), twice = convert(without + c.Again);
+    RunOutput once = ConvertHpgl(without), twice = ConvertHpgl(without + c.Again);
     ASSERT_GT(RecordsCounted(once.Dxf), 0);
     if (c.Drawn) {
       EXPECT_GT(RecordsCounted(twice.Dxf), RecordsCounted(once.Dxf));

@@ -180,6 +180,26 @@ std::int64_t AdaptivePatterns(const HpglDrawing& drawing, double length) {
                                                   : std::int64_t(wanted);
 }
 
+// Calls dash(from, to) for each dash of an adaptive line of `patterns`
+// whole patterns, its places in patterns from 0 to `patterns`: the pattern
+// shifted by half its first dash, so that the line starts and ends with half
+// of it.
+template <typename Dash>
+void ForEachAdaptiveDash(const PatternElements& elements, std::int64_t patterns, Dash dash) {
+  const double count = double(patterns);
+  const double half = elements.Percent[0] / 200;  // of a pattern
+  for (std::int64_t k = 0; k <= patterns; ++k) {
+    double place = double(k) - half;
+    for (int e = 0; e < elements.Count; ++e) {
+      const double size = elements.Percent[std::size_t(e)] / 100;
+      const double from = std::max(place, 0.0), to = std::min(place + size, count);
+      if (e % 2 == 0 && to > from) dash(from, to);
+      if (k == patterns) break;  // the end: half the first dash
+      place += size;
+    }
+  }
+}
+
 // An adaptive line: its pattern stretched or shrunk so that the line holds
 // whole patterns, round(length / pattern) of them (at least one, at most
 // MostAdaptivePatterns), shifted by half the first dash, so that the line
@@ -194,7 +214,6 @@ void AdaptiveStroke(HpglDrawing& drawing, Point from, Point to) {
   }
   const std::int64_t patterns = AdaptivePatterns(drawing, length);
   const double count = double(patterns);
-  const double half = elements.Percent[0] / 200;  // of a pattern
   // A place along the line in patterns, from 0 to count.
   auto at = [&](double place) {
     if (place <= 0) return from;
@@ -205,15 +224,8 @@ void AdaptiveStroke(HpglDrawing& drawing, Point from, Point to) {
   EndRun(drawing);
   const int index = drawing.DashIndex;
   drawing.DashIndex = -1;
-  for (std::int64_t k = 0; k <= patterns; ++k) {
-    double place = double(k) - half;
-    for (int e = 0; e < elements.Count; ++e) {
-      double size = elements.Percent[std::size_t(e)] / 100;
-      if (e % 2 == 0 && place + size >= 0) PlainStroke(drawing, at(place), at(place + size));
-      if (k == patterns) break;  // the end: half the first dash
-      place += size;
-    }
-  }
+  ForEachAdaptiveDash(elements, patterns,
+                      [&](double a, double b) { PlainStroke(drawing, at(a), at(b)); });
   EndRun(drawing);
   drawing.DashIndex = index;
 }
@@ -232,22 +244,11 @@ void AdaptiveArc(HpglDrawing& drawing, Point centre, double radius, double start
   }
   const std::int64_t patterns = AdaptivePatterns(drawing, length);
   const double count = double(patterns);
-  const double half = elements.Percent[0] / 200;
   const int index = drawing.DashIndex;
   drawing.DashIndex = -1;
-  for (std::int64_t k = 0; k <= patterns; ++k) {
-    double place = double(k) - half;
-    for (int e = 0; e < elements.Count; ++e) {
-      double size = elements.Percent[std::size_t(e)] / 100;
-      double from = std::max(place, 0.0), to = std::min(place + size, count);
-      if (e % 2 == 0 && to > from) {
-        DrawArc(drawing, centre, radius, start + sweep * (from / count),
-                sweep * ((to - from) / count));
-      }
-      if (k == patterns) break;
-      place += size;
-    }
-  }
+  ForEachAdaptiveDash(elements, patterns, [&](double from, double to) {
+    DrawArc(drawing, centre, radius, start + sweep * (from / count), sweep * ((to - from) / count));
+  });
   drawing.DashIndex = index;
   drawing.Adaptive = true;
 }
