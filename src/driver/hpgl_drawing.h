@@ -148,9 +148,11 @@ struct HpglDrawing {
   bool DotPending = false;
   Point DotAt{};
   HpglCounts Counts;
-  // A fill stops making pieces once the drawing would write more than this
-  // (the run's limit in pass 1, pass 1's count in pass 2), so that a fill
-  // of millions of pieces costs no more than the limit's worth.
+  // The run stops after the command, and a fill in the middle of its pieces,
+  // once the drawing would write more than this (VerticesWritten): the
+  // run's limit in pass 1, where the drawing will be refused and going on
+  // would only take time, and pass 1's count in pass 2, so that a fill of
+  // millions of pieces costs no more than the limit's worth.
   std::int64_t StopAt = INT64_MAX;
 };
 

@@ -818,7 +818,7 @@ void RunHpglCommands(HpglInterpreter& plot) {
     if (slot.Action) {
       Point before = plot.Pen;
       slot.Action(plot);
-      if (VerticesWritten(plot.Drawing.Counts) > plot.StopPastVertices) break;
+      if (VerticesWritten(plot.Drawing.Counts) > plot.Drawing.StopAt) break;
       bool moved = before.X != plot.Pen.X || before.Y != plot.Pen.Y;
       if ((moved && slot.Return == hpgl::CarriageReturn::WhenMoved) ||
           slot.Return == hpgl::CarriageReturn::Always) {

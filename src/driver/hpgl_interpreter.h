@@ -139,10 +139,6 @@ struct HpglInterpreter {
   FillSetting Fill;
   std::array<FillPattern, MostFillPatterns> FillPatterns;  // RF's; no cells: solid
   std::uint64_t FillPatternsChanged = 0;                   // counts RF commands
-  // Pass 1 stops once the drawing is known to write more than this many
-  // vertices (VerticesWritten): it will be refused, and going on would only
-  // take time.
-  std::int64_t StopPastVertices = std::numeric_limits<std::int64_t>::max();
   // Unknown commands, by mnemonic.
   std::map<std::uint16_t, std::int64_t> Unknown;
 };

@@ -119,14 +119,13 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   StartDrawing(plot->Drawing, false, nullptr, unitScale);
   ResetPlotter(*plot);
   // A limit known before the reading (given, or of a size known) stops pass
-  // 1 as soon as the drawing passes it: a few bytes that redraw a full
-  // polygon buffer again and again take no longer than the limit's work.
+  // 1 as soon as the drawing passes it, a fill in the middle of its pieces:
+  // a few bytes that redraw a full polygon buffer again and again take no
+  // longer than the limit's work.
   const std::uint64_t sizeBefore = SizeBeforeReading(run.PlotFile);
   if (options.MostVertices >= 0 || sizeBefore > 0) {
-    plot->StopPastVertices = VertexLimit(options, sizeBefore);
+    plot->Drawing.StopAt = VertexLimit(options, sizeBefore);
   }
-  // A fill stops there too, in the middle of its pieces.
-  plot->Drawing.StopAt = plot->StopPastVertices;
   RunHpglCommands(*plot);
   if (run.PlotFile.Failed) {
     SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
@@ -138,7 +137,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
     SayProblem(run, "not converted: it draws nothing", "");
     return ExitFileFailure;
   }
-  if (!WithinVertexLimit(run, options, plot->Drawing.Counts, plot->StopPastVertices)) {
+  if (!WithinVertexLimit(run, options, plot->Drawing.Counts, plot->Drawing.StopAt)) {
     return ExitFileFailure;
   }
   // Pass 2 writes what pass 1 counted, and no more: a plot file that changed
@@ -165,7 +164,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   plot->PolygonPointsDropped = 0;
   StartHpglReader(plot->Reader, run.PlotFile);
   ResetPlotter(*plot);
-  plot->StopPastVertices = plot->Drawing.StopAt = counted;
+  plot->Drawing.StopAt = counted;
   RunHpglCommands(*plot);
   FinishDrawing(plot->Drawing);
   if (run.PlotFile.Failed || VerticesWritten(plot->Drawing.Counts) > counted) {
