@@ -33,7 +33,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/hpgl_run.h"
+#include "hpgl/mode.h"
 #include "io/byte_source.h"
 #include "io/text_sink.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/conversion_run.h"
+#include "run/conversion_run.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
 

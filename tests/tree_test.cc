@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/conversion_run.h"
-#include "driver/hpgl_run.h"
+#include "run/conversion_run.h"
+#include "hpgl/mode.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion_run.h"
-#include "driver/hpgl_run.h"
+#include "run/conversion_run.h"
+#include "hpgl/mode.h"
 #include "driver/tree_run.h"
 #include "io/platform.h"
 

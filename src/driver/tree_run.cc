@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/conversion_run.h"
-#include "driver/hpgl_run.h"
+#include "run/conversion_run.h"
+#include "hpgl/mode.h"
 #include "dxf/number_format.h"
 #include "io/platform.h"
 #include "state/run_state.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/conversion_run.h"
-#include "driver/hpgl_run.h"
+#include "run/conversion_run.h"
+#include "hpgl/mode.h"
 #include "io/platform.h"
 
 namespace {

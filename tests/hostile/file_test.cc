@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion_run.h"
-#include "driver/hpgl_run.h"
+#include "run/conversion_run.h"
+#include "hpgl/mode.h"
 #include "hostile/run_invariants.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"

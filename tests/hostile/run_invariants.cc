@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/conversion_run.h"
+#include "run/conversion_run.h"
 
 namespace obxtodxf {
 namespace {

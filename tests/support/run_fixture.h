@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion_run.h"
+#include "run/conversion_run.h"
 #include "geometry/extents.h"
 #include "io/byte_source.h"
 #include "state/run_state.h"

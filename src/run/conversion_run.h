@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_CONVERSION_RUN_H_
-#define OBXTODXF_DRIVER_CONVERSION_RUN_H_
+#ifndef OBXTODXF_RUN_CONVERSION_RUN_H_
+#define OBXTODXF_RUN_CONVERSION_RUN_H_
 
 #include <string_view>
 
@@ -60,4 +60,4 @@ int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plot
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_CONVERSION_RUN_H_
+#endif  // OBXTODXF_RUN_CONVERSION_RUN_H_

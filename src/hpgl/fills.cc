@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/hpgl_commands.h"
-#include "driver/hpgl_drawing.h"
+#include "hpgl/commands.h"
+#include "hpgl/drawing.h"
 #include "dxf/hpgl_dxf.h"
 #include "geometry/hpgl_geometry.h"
 

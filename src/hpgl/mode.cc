@@ -1,12 +1,12 @@
-#include "driver/hpgl_run.h"
+#include "hpgl/mode.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 
-#include "driver/conversion_run.h"
-#include "driver/hpgl_interpreter.h"
+#include "run/conversion_run.h"
+#include "hpgl/interpreter.h"
 #include "dxf/hpgl_dxf.h"
 #include "dxf/number_format.h"
 #include "io/platform.h"

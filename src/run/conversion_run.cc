@@ -1,8 +1,8 @@
-#include "driver/conversion_run.h"
+#include "run/conversion_run.h"
 
 #include <string>
 
-#include "driver/drawing_commands.h"
+#include "obx/drawing_commands.h"
 #include "dxf/dxf_frame.h"
 #include "dxf/entity_writer.h"
 #include "dxf/number_format.h"

@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_HPGL_INTERPRETER_H_
-#define OBXTODXF_DRIVER_HPGL_INTERPRETER_H_
+#ifndef OBXTODXF_HPGL_INTERPRETER_H_
+#define OBXTODXF_HPGL_INTERPRETER_H_
 
 // What an HP-GL plotter knows while it plots: its coordinate systems, the
 // pen, the label settings and the polygon buffer; and the commands that
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/hpgl_drawing.h"
+#include "hpgl/drawing.h"
 #include "geometry/hpgl_geometry.h"
 #include "plotinput/hpgl_reader.h"
 
@@ -155,4 +155,4 @@ void RunHpglCommands(HpglInterpreter& plot);
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_HPGL_INTERPRETER_H_
+#endif  // OBXTODXF_HPGL_INTERPRETER_H_

@@ -1,11 +1,11 @@
-#include "driver/hpgl_interpreter.h"
+#include "hpgl/interpreter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "driver/hpgl_commands.h"
+#include "hpgl/commands.h"
 #include "dxf/hpgl_dxf.h"
 #include "geometry/extents.h"
 

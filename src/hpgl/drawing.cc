@@ -1,4 +1,4 @@
-#include "driver/hpgl_drawing.h"
+#include "hpgl/drawing.h"
 
 #include <algorithm>
 #include <cmath>

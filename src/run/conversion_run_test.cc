@@ -1,4 +1,4 @@
-#include "driver/conversion_run.h"
+#include "run/conversion_run.h"
 
 #include <gtest/gtest.h>
 

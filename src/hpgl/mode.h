@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_HPGL_RUN_H_
-#define OBXTODXF_DRIVER_HPGL_RUN_H_
+#ifndef OBXTODXF_HPGL_MODE_H_
+#define OBXTODXF_HPGL_MODE_H_
 
 // The HP-GL mode: `obxtodxf --hpgl [--units mm|plu] PLOTFILE [DXFFILE]`
 // converts a plot file of any HP-GL or HP-GL/2 program, plain or inside a
@@ -60,4 +60,4 @@ int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view 
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_HPGL_RUN_H_
+#endif  // OBXTODXF_HPGL_MODE_H_

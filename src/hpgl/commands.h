@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_HPGL_COMMANDS_H_
-#define OBXTODXF_DRIVER_HPGL_COMMANDS_H_
+#ifndef OBXTODXF_HPGL_COMMANDS_H_
+#define OBXTODXF_HPGL_COMMANDS_H_
 
 // The HP-GL interpreter's commands, in three files: hpgl_interpreter.cc (the
 // coordinate systems, the pen's moves, pens and line types, the command
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "driver/hpgl_interpreter.h"
+#include "hpgl/interpreter.h"
 
 namespace obxtodxf::hpgl {
 
@@ -132,4 +132,4 @@ void DrawSymbol(HpglInterpreter& plot);
 
 }  // namespace obxtodxf::hpgl
 
-#endif  // OBXTODXF_DRIVER_HPGL_COMMANDS_H_
+#endif  // OBXTODXF_HPGL_COMMANDS_H_

@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_HPGL_DRAWING_H_
-#define OBXTODXF_DRIVER_HPGL_DRAWING_H_
+#ifndef OBXTODXF_HPGL_DRAWING_H_
+#define OBXTODXF_HPGL_DRAWING_H_
 
 // The drawing side of the HP-GL mode: what the commands draw, in plotter
 // units on the paper, becomes entities in the DXF's units. Pass 1 runs the
@@ -289,4 +289,4 @@ int FoldedPen(double pen);
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_HPGL_DRAWING_H_
+#endif  // OBXTODXF_HPGL_DRAWING_H_

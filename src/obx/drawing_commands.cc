@@ -1,4 +1,4 @@
-#include "driver/drawing_commands.h"
+#include "obx/drawing_commands.h"
 
 #include "dxf/entity_writer.h"
 #include "geometry/arc_geometry.h"

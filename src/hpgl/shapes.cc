@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/hpgl_commands.h"
-#include "driver/hpgl_drawing.h"
+#include "hpgl/commands.h"
+#include "hpgl/drawing.h"
 #include "geometry/hpgl_geometry.h"
 #include "io/bit_cast.h"
 

@@ -1,5 +1,5 @@
-#ifndef OBXTODXF_DRIVER_DRAWING_COMMANDS_H_
-#define OBXTODXF_DRIVER_DRAWING_COMMANDS_H_
+#ifndef OBXTODXF_OBX_DRAWING_COMMANDS_H_
+#define OBXTODXF_OBX_DRAWING_COMMANDS_H_
 
 #include "state/run_state.h"
 
@@ -26,4 +26,4 @@ void SelectPen(RunState& run);
 
 }  // namespace obxtodxf
 
-#endif  // OBXTODXF_DRIVER_DRAWING_COMMANDS_H_
+#endif  // OBXTODXF_OBX_DRAWING_COMMANDS_H_

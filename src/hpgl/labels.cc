@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/hpgl_commands.h"
-#include "driver/hpgl_drawing.h"
+#include "hpgl/commands.h"
+#include "hpgl/drawing.h"
 #include "geometry/hpgl_geometry.h"
 
 // Labels: LB, BL and PB, and their settings (SI, SR, DI, DR, DV, SL, LO, ES,
