@@ -61,10 +61,6 @@ inline ArcSolution SolveArc(double px, double py, double dx, double dy, double s
   return arc;
 }
 
-// AR in pass 1: widens the box by the end point and by those of the points
-// at 0, 90, 180, 270 and 360 degrees that the arc passes strictly through.
-void TrackArc(RunState& run);
-
 }  // namespace obxtodxf
 
 #endif  // OBXTODXF_GEOMETRY_ARC_GEOMETRY_H_

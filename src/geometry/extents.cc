@@ -1,10 +1,5 @@
 #include "geometry/extents.h"
 
-#include <cstdint>
-
-#include "plotinput/number_reader.h"
-#include "plotinput/plot_stream.h"
-
 namespace obxtodxf {
 
 void ResetExtents(RunState& run) {
@@ -13,44 +8,6 @@ void ResetExtents(RunState& run) {
 }
 
 void UpdateExtents(RunState& run) { WidenBox(run.DrawingExtents, run.PassOnePoint); }
-
-void TrackAbsolute(RunState& run) {
-  // Pairs of plain runs are read straight from the plot buffer, the box and
-  // the pen kept in locals until the command ends.
-  Extents box = run.DrawingExtents;
-  Point pen = run.PassOnePoint;
-  do {
-    PlainRun x, y;
-    if (ScanPlainPair(run.PlotFile, x, y)) {
-      ConsumePlainRun(run, y);  // and x before it
-      pen = {PlainRunDoubled(x), PlainRunDoubled(y)};
-    } else {
-      pen.X = ReadScaledNumber(run);
-      pen.Y = ReadScaledNumber(run);
-    }
-    WidenBox(box, pen);
-  } while (run.LastTerminator != ';');
-  run.DrawingExtents = box;
-  run.PassOnePoint = pen;
-}
-
-void TrackRelative(RunState& run) {
-  run.LastTerminator = ' ';
-  do {
-    double x = ReadScaledNumber(run);
-    double y = ReadScaledNumber(run);
-    run.PassOnePoint.X += x;
-    run.PassOnePoint.Y += y;
-    UpdateExtents(run);
-  } while (run.LastTerminator != ';');
-}
-
-void TrackLabel(RunState& run) {
-  // The ETX is consumed and not counted.
-  std::uint64_t count = SkipPast(run.PlotFile, 3);
-  run.PassOnePoint.X += double(12 * std::int64_t(count));
-  UpdateExtents(run);
-}
 
 void FinishExtents(RunState& run) {
   Extents& box = run.DrawingExtents;

@@ -22,13 +22,6 @@ inline void WidenBox(Extents& box, const Point& pen) {
 }
 void UpdateExtents(RunState& run);
 
-// PA, PR and LB in pass 1. The pair loops stop only when the terminator of
-// a pair's second number is ';'.
-void TrackAbsolute(RunState& run);
-void TrackRelative(RunState& run);
-// A label moves the pen 12 doubled units a byte up to its ETX, exactly.
-void TrackLabel(RunState& run);
-
 // Halves the box into drawing units and sets the margins to a tenth of its
 // width and height (negative when a minimum lies above its maximum).
 void FinishExtents(RunState& run);

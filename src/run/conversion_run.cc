@@ -7,6 +7,7 @@
 #include "dxf/entity_writer.h"
 #include "dxf/number_format.h"
 #include "geometry/arc_geometry.h"
+#include "obx/pass_one_commands.h"
 #include "geometry/extents.h"
 #include "io/byte_source.h"
 #include "io/platform.h"
