@@ -70,7 +70,7 @@ constexpr std::size_t RoomFor(std::size_t reals, std::size_t fixed) {
 // if it has one.
 constexpr std::size_t MostEntityType = LengthOf("POLYLINE");
 
-void AppendEntityHead(TextSink& out, std::string_view type, const HpglStyle& style,
+void AppendEntityHead(TextSink& out, std::string_view type, const EntityStyle& style,
                       bool withLineType) {
   assert(type.size() <= MostEntityType);
   constexpr std::size_t Room = LengthOf("  0\r\n\r\n") + MostEntityType + LayerLineRoom;
@@ -118,7 +118,7 @@ void AppendRealGroup(TextSink& out, std::string_view code, double value) {
 
 // Group 40 is the length of the whole pattern: its dashes' and gaps'
 // lengths added up, a gap's taken without its sign.
-void AppendLineType(TextSink& out, const HpglLineType& type) {
+void AppendLineType(TextSink& out, const LineTypeEntry& type) {
   double total = 0;
   for (double element : type.Elements) total += std::fabs(element);
   Append(out, "  0\r\nLTYPE\r\n");
@@ -131,7 +131,7 @@ void AppendLineType(TextSink& out, const HpglLineType& type) {
   for (double element : type.Elements) AppendRealGroup(out, " 49", element);
 }
 
-void AppendLayer(TextSink& out, const HpglLayer& layer) {
+void AppendLayer(TextSink& out, const PenLayer& layer) {
   Append(out, "  0\r\nLAYER\r\n  2\r\nPEN");
   FormatInteger(out, layer.Pen, 0);
   Append(out, "\r\n 70\r\n0\r\n");
@@ -158,7 +158,7 @@ void AppendLabel(TextSink& out, std::string_view bytes) {
 
 }  // namespace
 
-void WriteHpglPrologue(TextSink& out, const HpglHead& head) {
+void WriteHpglPrologue(TextSink& out, const DrawingHead& head) {
   const Extents& box = head.DrawingExtents;
   const Extents& limits = head.Limits;
   Append(out, "  0\r\nSECTION\r\n  2\r\nHEADER\r\n");
@@ -173,11 +173,11 @@ void WriteHpglPrologue(TextSink& out, const HpglHead& head) {
   Append(out, "  0\r\nTABLE\r\n  2\r\nLTYPE\r\n");
   AppendIntegerGroup(out, " 70", 1 + std::int64_t(head.LineTypes.size()));
   Append(out, ContinuousEntry);
-  for (const HpglLineType& type : head.LineTypes) AppendLineType(out, type);
+  for (const LineTypeEntry& type : head.LineTypes) AppendLineType(out, type);
   Append(out, "  0\r\nENDTAB\r\n");
   Append(out, "  0\r\nTABLE\r\n  2\r\nLAYER\r\n");
   AppendIntegerGroup(out, " 70", std::int64_t(head.Layers.size()));
-  for (const HpglLayer& layer : head.Layers) AppendLayer(out, layer);
+  for (const PenLayer& layer : head.Layers) AppendLayer(out, layer);
   Append(out, DxfTablesTail);
 }
 
@@ -185,7 +185,7 @@ void WriteHpglEpilogue(TextSink& out) { Append(out, "  0\r\nENDSEC\r\n  0\r\nEOF
 
 // Flag 1 closes the polyline; flag 128 runs the dash pattern on across the
 // vertices, as a plotter's pattern runs on along a polyline.
-void BeginPolyline(TextSink& out, const HpglStyle& style, bool closed) {
+void BeginPolyline(TextSink& out, const EntityStyle& style, bool closed) {
   AppendEntityHead(out, "POLYLINE", style, true);
   int flags = int(closed) + (style.LineType.empty() ? 0 : 128);
   bool wide = style.Width >= 0;
@@ -206,7 +206,7 @@ void BeginPolyline(TextSink& out, const HpglStyle& style, bool closed) {
   Commit(out, at);
 }
 
-void PutVertex(TextSink& out, const HpglStyle& style, Point at, double bulge) {
+void PutVertex(TextSink& out, const EntityStyle& style, Point at, double bulge) {
   constexpr std::size_t Room =
       RoomFor(3, LengthOf("  0\r\nVERTEX\r\n 10\r\n\r\n 20\r\n\r\n 42\r\n\r\n"));
   char* start = Reserve(out, Room);
@@ -235,7 +235,7 @@ VertexHead VertexHeadOf(int pen) {
 static_assert(LengthOf("  0\r\nVERTEX\r\n") + LayerLineRoom + LengthOf(" 10\r\n") <=
               sizeof(VertexHead::Text));
 
-void EndPolyline(TextSink& out, const HpglStyle& style) {
+void EndPolyline(TextSink& out, const EntityStyle& style) {
   constexpr std::size_t Room = RoomFor(0, LengthOf("  0\r\nSEQEND\r\n"));
   char* start = Reserve(out, Room);
   char* at = PutLayerLine(PutLiteral(start, "  0\r\nSEQEND\r\n"), style.Pen);
@@ -243,7 +243,7 @@ void EndPolyline(TextSink& out, const HpglStyle& style) {
   Commit(out, at);
 }
 
-void PutArc(TextSink& out, const HpglStyle& style, Point centre, double radius, double startDegrees,
+void PutArc(TextSink& out, const EntityStyle& style, Point centre, double radius, double startDegrees,
             double endDegrees) {
   AppendEntityHead(out, "ARC", style, true);
   constexpr std::size_t Room =
@@ -264,7 +264,7 @@ void PutArc(TextSink& out, const HpglStyle& style, Point centre, double radius, 
   Commit(out, at);
 }
 
-void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radius) {
+void PutCircle(TextSink& out, const EntityStyle& style, Point centre, double radius) {
   AppendEntityHead(out, "CIRCLE", style, true);
   constexpr std::size_t Room = RoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n"));
   char* start = Reserve(out, Room);
@@ -279,7 +279,7 @@ void PutCircle(TextSink& out, const HpglStyle& style, Point centre, double radiu
   Commit(out, at);
 }
 
-void PutSolid(TextSink& out, const HpglStyle& style, const Point (&corners)[4], int colour) {
+void PutSolid(TextSink& out, const EntityStyle& style, const Point (&corners)[4], int colour) {
   AppendEntityHead(out, "SOLID", style, false);
   constexpr std::size_t Room =
       RoomFor(8, LengthOf(" 62\r\n\r\n") + MaxIntText + 8 * LengthOf(" 10\r\n\r\n"));
@@ -300,7 +300,7 @@ void PutSolid(TextSink& out, const HpglStyle& style, const Point (&corners)[4], 
   Commit(out, at);
 }
 
-void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to) {
+void PutLine(TextSink& out, const EntityStyle& style, Point from, Point to) {
   AppendEntityHead(out, "LINE", style, true);
   constexpr std::size_t Room =
       RoomFor(4, LengthOf(" 10\r\n\r\n 20\r\n\r\n 11\r\n\r\n 21\r\n\r\n"));
@@ -318,7 +318,7 @@ void PutLine(TextSink& out, const HpglStyle& style, Point from, Point to) {
   Commit(out, at);
 }
 
-void PutPoint(TextSink& out, const HpglStyle& style, Point at) {
+void PutPoint(TextSink& out, const EntityStyle& style, Point at) {
   AppendEntityHead(out, "POINT", style, false);
   constexpr std::size_t Room = RoomFor(2, LengthOf(" 10\r\n\r\n 20\r\n\r\n"));
   char* start = Reserve(out, Room);
@@ -331,7 +331,7 @@ void PutPoint(TextSink& out, const HpglStyle& style, Point at) {
   Commit(out, p);
 }
 
-void PutText(TextSink& out, const HpglStyle& style, const HpglText& text) {
+void PutText(TextSink& out, const EntityStyle& style, const TextEntity& text) {
   assert(text.Horizontal >= 0 && text.Horizontal <= 2);
   assert(text.Vertical >= 0 && text.Vertical <= 3);
   assert(text.Generation >= 0 && text.Generation <= 6);

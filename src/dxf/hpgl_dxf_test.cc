@@ -31,9 +31,9 @@ std::string Written(Writer write) {
 }
 
 TEST(HpglPrologue, TablesForTwoLayersAndOneLineType) {
-  const HpglLayer layers[] = {{1, 7}, {12, 1}};
-  const HpglLineType types[] = {{"HPGL_LT2", "Dashes and a dot", {5, -2.5, 0, -2.5}}};
-  HpglHead head;
+  const PenLayer layers[] = {{1, 7}, {12, 1}};
+  const LineTypeEntry types[] = {{"HPGL_LT2", "Dashes and a dot", {5, -2.5, 0, -2.5}}};
+  DrawingHead head;
   head.DrawingExtents = {0, 0, 1016, 508.5};
   head.Limits = {-10.25, -5, 1026.125, 513};
   head.Layers = layers;
@@ -73,7 +73,7 @@ TEST(HpglPrologue, TablesForTwoLayersAndOneLineType) {
 // A drawing with nothing drawn still has CONTINUOUS, and an empty LAYER table.
 TEST(HpglPrologue, NoLayersAndNoLineTypes) {
   std::vector<std::string> lines =
-      DxfLines(Written([](TextSink& out) { WriteHpglPrologue(out, HpglHead{}); }));
+      DxfLines(Written([](TextSink& out) { WriteHpglPrologue(out, DrawingHead{}); }));
   const std::vector<std::string> tables(lines.begin() + 42, lines.begin() + 70);
   const std::vector<std::string> expected = {
       "  0", "TABLE",  "  2", "LTYPE",      " 70", "1",     "  0", "LTYPE", "  2", "CONTINUOUS",
@@ -96,10 +96,10 @@ struct RecordCase {
   std::string Expected;
 };
 
-const HpglStyle Plain{3, "", -1};
-const HpglStyle Dashed{3, "HPGL_LT1", -1};
-const HpglStyle WideDashed{2, "HPGL_LT4", 0.35};
-const HpglStyle ZeroWidth{1, "", 0};
+const EntityStyle Plain{3, "", -1};
+const EntityStyle Dashed{3, "HPGL_LT1", -1};
+const EntityStyle WideDashed{2, "HPGL_LT4", 0.35};
+const EntityStyle ZeroWidth{1, "", 0};
 
 TEST(HpglEntities, EachRecord) {
   const RecordCase cases[] = {
@@ -172,7 +172,7 @@ struct AlignmentCase {
 };
 
 // A text's line type is never written: its strokes are solid.
-TEST(HpglText, EachAlignment) {
+TEST(TextEntity, EachAlignment) {
   const AlignmentCase cases[] = {
       {0, 0, {}},
       {1, 0, {" 72", "1", " 11", "   5.0000", " 21", "  -2.2500", " 73", "0"}},
@@ -183,7 +183,7 @@ TEST(HpglText, EachAlignment) {
       {2, 3, {" 72", "2", " 11", "   5.0000", " 21", "  -2.2500", " 73", "3"}},
   };
   for (const AlignmentCase& c : cases) {
-    HpglText label;
+    TextEntity label;
     label.Bytes = "Ab 1";
     label.At = {1.5, -3};
     label.AlignAt = {5, -2.25};
@@ -203,14 +203,14 @@ TEST(HpglText, EachAlignment) {
 
 // The value line of the text of a label made of `bytes`.
 std::string LabelLine(std::string_view bytes) {
-  HpglText label;
+  TextEntity label;
   label.Bytes = bytes;
   std::vector<std::string> lines =
       DxfLines(Written([&](TextSink& out) { PutText(out, Plain, label); }));
   return lines.size() > 11 ? lines[11] : "";
 }
 
-TEST(HpglText, ControlBytesBecomeSpaces) {
+TEST(TextEntity, ControlBytesBecomeSpaces) {
   using namespace std::string_view_literals;
   EXPECT_EQ(LabelLine("a\0b\tc\037d\177e"sv), "a b c d e");
   EXPECT_EQ(LabelLine("\r\nline\r\n"), "  line  ");
@@ -219,7 +219,7 @@ TEST(HpglText, ControlBytesBecomeSpaces) {
 }
 
 // A label longer than the sink's buffer goes through it in parts.
-TEST(HpglText, LongLabelWhole) {
+TEST(TextEntity, LongLabelWhole) {
   std::string bytes;
   for (std::size_t i = 0; i < TextSink::Capacity + 5000; ++i)
     bytes += char(i % 96 + (i % 7 == 0 ? 0 : 32));
@@ -241,9 +241,9 @@ TEST(HpglLayers, NameOfAnyPen) {
       {INT_MAX, "PEN2147483647"},
   };
   for (const PenCase& c : cases) {
-    HpglStyle style{c.Pen, "", -1};
-    const HpglLayer layers[] = {{c.Pen, 5}};
-    HpglHead head;
+    EntityStyle style{c.Pen, "", -1};
+    const PenLayer layers[] = {{c.Pen, 5}};
+    DrawingHead head;
     head.Layers = layers;
     std::vector<std::string> table =
         DxfLines(Written([&](TextSink& out) { WriteHpglPrologue(out, head); }));
@@ -254,7 +254,7 @@ TEST(HpglLayers, NameOfAnyPen) {
       EndPolyline(out, style);
       PutArc(out, style, {0, 0}, 1, 0, 90);
       PutCircle(out, style, {0, 0}, 1);
-      PutText(out, style, HpglText{});
+      PutText(out, style, TextEntity{});
     }));
     for (std::size_t at : {3u, 15u, 23u, 27u, 41u, 51u})
       EXPECT_EQ(records[at], c.Layer) << c.Pen << " line " << at;
@@ -266,7 +266,7 @@ TEST(HpglLayers, NameOfAnyPen) {
 TEST(HpglEntities, VerticesAcrossFlushes) {
   auto out = std::make_unique<TextSink>();
   std::string expected;
-  const HpglStyle style{4, "HPGL_LT3", -1};
+  const EntityStyle style{4, "HPGL_LT3", -1};
   for (int i = 0; i < 40000; ++i) {
     double x = i * 0.3 - 5000.1234565, y = 1e6 / (i + 1), bulge = i % 3 == 0 ? 0 : 1.0 / i;
     PutVertex(*out, style, {x, y}, bulge);

@@ -33,8 +33,8 @@ bool Inside(const Extents& window, Point p) {
   return p.X >= window.MinX && p.X <= window.MaxX && p.Y >= window.MinY && p.Y <= window.MaxY;
 }
 
-HpglStyle StyleNow(const HpglDrawing& drawing) {
-  HpglStyle style;
+EntityStyle StyleNow(const HpglDrawing& drawing) {
+  EntityStyle style;
   style.Pen = drawing.Pen;
   style.Width = drawing.Pens[std::size_t(drawing.Pen)].Width;
   if (drawing.DashIndex >= 0) style.LineType = drawing.LineTypes[std::size_t(drawing.DashIndex)].Name;
@@ -51,9 +51,9 @@ constexpr int ElementCount[9] = {2, 2, 2, 2, 4, 4, 6, 6, 8};
 
 // The name says the type and the length in thousandths; a pattern of UL's is
 // "UL" and its place among the line types, as two may share both.
-HpglLineType LineTypeOf(const DashPattern& dash, std::size_t place) {
+LineTypeEntry LineTypeOf(const DashPattern& dash, std::size_t place) {
   int type = dash.Type < 0 ? -dash.Type : dash.Type;
-  HpglLineType lineType;
+  LineTypeEntry lineType;
   lineType.Name = dash.Elements.UserDefined ? "UL" : "LT";
   if (dash.Type < 0) lineType.Name += "A";
   lineType.Name += std::to_string(type) + "_" +
@@ -283,7 +283,7 @@ void StartDrawing(HpglDrawing& drawing, bool writing, TextSink* out, double unit
   // Pass 2 draws with what pass 1 learnt: the line types and the page step.
   double step = drawing.PageStep;
   std::vector<DashPattern> patterns = std::move(drawing.Patterns);
-  std::vector<HpglLineType> lineTypes = std::move(drawing.LineTypes);
+  std::vector<LineTypeEntry> lineTypes = std::move(drawing.LineTypes);
   drawing = HpglDrawing{};
   if (writing) {
     drawing.Patterns = std::move(patterns);
@@ -409,7 +409,7 @@ void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_
   drawing.Counts.Lines += std::int64_t(count);
   drawing.Counts.Vertices += std::int64_t(count);
   if (!drawing.Writing) return;
-  HpglStyle style = StyleNow(drawing);
+  EntityStyle style = StyleNow(drawing);
   BeginPolyline(*drawing.Out, style, true);
   for (std::size_t k = 0; k < count; ++k) {
     PutVertex(*drawing.Out, style, OnSheet(drawing, vertices[k].At), vertices[k].Bulge);
@@ -421,7 +421,7 @@ namespace {
 
 struct FillContext {
   HpglDrawing* Drawing;
-  HpglStyle Style;
+  EntityStyle Style;
   int Colour;
   // Hatching: the sweep's frame (lines along its x axis) to the drawing.
   double Cosine = 1, Sine = 0;
@@ -643,7 +643,7 @@ void DrawDot(HpglDrawing& drawing, Point at) {
   if (drawing.Writing) PutPoint(*drawing.Out, StyleNow(drawing), OnSheet(drawing, at));
 }
 
-void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]) {
+void DrawText(HpglDrawing& drawing, const TextEntity& text, Point cellCorners[4]) {
   EndRun(drawing);
   if (drawing.Pen < 0 || text.Bytes.empty() || !Finite(text.At) || !Finite(text.AlignAt)) {
     return;
@@ -655,7 +655,7 @@ void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]) 
   }
   ++drawing.Counts.Texts;
   if (!drawing.Writing) return;
-  HpglText onSheet = text;
+  TextEntity onSheet = text;
   onSheet.At = OnSheet(drawing, text.At);
   onSheet.AlignAt = OnSheet(drawing, text.AlignAt);
   PutText(*drawing.Out, StyleNow(drawing), onSheet);

@@ -135,13 +135,13 @@ struct HpglDrawing {
   int DashIndex = -1;  // Dash's place in Patterns; -1 solid, -2 not looked up yet
   std::array<PenSetting, MostPens + 1> Pens{};
   std::vector<DashPattern> Patterns;       // every pattern used, in order of first use (pass 1)
-  std::vector<HpglLineType> LineTypes;     // the names and elements of Patterns
+  std::vector<LineTypeEntry> LineTypes;     // the names and elements of Patterns
   // The run being drawn: whether its POLYLINE has been started (a run starts
   // with its first stroke, both ends at once), and its last point in drawing
   // units.
   bool RunStarted = false;
   Point RunLast{};
-  HpglStyle RunStyle;
+  EntityStyle RunStyle;
   VertexHead RunHead;  // of RunStyle's vertices
   // Where the pen went down (drawing units) and has drawn nothing yet: a
   // dot, unless a stroke leaves the point before the pen goes up again.
@@ -252,7 +252,7 @@ struct FillStyle {
 void DrawFill(HpglDrawing& drawing, std::vector<FillEdge>& edges, const FillStyle& style);
 
 // A label's line of text: its bytes, its place and size in drawing units.
-void DrawText(HpglDrawing& drawing, const HpglText& text, Point cellCorners[4]);
+void DrawText(HpglDrawing& drawing, const TextEntity& text, Point cellCorners[4]);
 
 // Lines and curves are clipped to the window (plotter units on the paper)
 // from now on, or no longer.

@@ -329,7 +329,7 @@ void PutLabelRun(HpglInterpreter& plot, const LabelCell& cell, Point start,
   Point first = Plus(anchor, Plus(Times(cell.Along, shiftAlong), Times(cell.Up, shiftUp)));
   Affine toDrawing = FrameToDrawing(plot);
   Point direction = ApplyToVector(toDrawing, cell.Direction);
-  HpglText text;
+  TextEntity text;
   text.Height = cell.Height * plot.Drawing.UnitScale;
   text.WidthFactor = cell.Height > 0 ? 1.5 * cell.Width / cell.Height : 1;
   text.RotationDegrees = AtanDegrees(direction.Y, direction.X);
@@ -490,7 +490,7 @@ void DrawSymbol(HpglInterpreter& plot) {
       Minus(plot.Pen, Plus(Times(cell.Along, cell.Width / 2), Times(cell.Up, cell.Height / 2)));
   Affine toDrawing = FrameToDrawing(plot);
   Point direction = ApplyToVector(toDrawing, cell.Direction);
-  HpglText text;
+  TextEntity text;
   char byte = char(plot.Symbol);
   text.Bytes = LabelText(plot, {&byte, 1}, symbol);
   text.At = Apply(toDrawing, corner);

@@ -145,7 +145,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   const std::int64_t counted = VerticesWritten(plot->Drawing.Counts);
   Extents sheet = SheetExtents(plot->Drawing, gap);
   WriteExtentsLine(run.Console, sheet);
-  std::vector<HpglLayer> layers;
+  std::vector<PenLayer> layers;
   for (int pen = 0; pen <= MostPens; ++pen) {
     const PenSetting& setting = plot->Drawing.Pens[std::size_t(pen)];
     if (setting.Used) layers.push_back({pen, setting.FirstColour});
@@ -157,7 +157,11 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
     SayProblem(run, "Error reopening ", run.PlotName, LastFailure());
     return ExitFileFailure;
   }
-  HpglHead head{sheet, sheet, layers, plot->Drawing.LineTypes};
+  DrawingHead head;
+  head.DrawingExtents = sheet;
+  head.Limits = sheet;
+  head.Layers = layers;
+  head.LineTypes = plot->Drawing.LineTypes;
   WriteHpglPrologue(run.DxfFile, head);
   StartDrawing(plot->Drawing, true, &run.DxfFile, unitScale);
   plot->Unknown.clear();
