@@ -223,17 +223,17 @@ void PlotPairs(HpglInterpreter& plot) {
     // drawing units as well, so the pen's place is mapped once.
     const Affine& toDrawing = FrameToDrawing(plot);
     HpglDrawing& drawing = plot.Drawing;
-    // Pass 1 keeps of a run it has started only the box of its points,
-    // where it ends and the strokes pass 2 will write. The frame's plotter
-    // units map to drawing units axis by axis (a scale and a turn by a
-    // multiple of 90 degrees), each drawing coordinate by one frame
-    // coordinate and with rounding that keeps their order, so the box in
-    // drawing units is the map of the box in frame units. A stroke is
-    // written where its ends differ in drawing units, which two points a
-    // hair apart in the frame need not.
-    const bool byBox = !drawing.Writing && !drawing.Clipping && !drawing.Adaptive &&
-                       ((toDrawing.B == 0 && toDrawing.D == 0) ||
-                        (toDrawing.A == 0 && toDrawing.E == 0));
+    // An output that takes boxes (pass 1's) is handed only the box of a run's
+    // points once it has started, and the drawing counts the strokes that
+    // pass 2 writes. The frame's plotter units map to drawing units axis by
+    // axis (a scale and a turn by a multiple of 90 degrees), each drawing
+    // coordinate by one frame coordinate and with rounding that keeps their
+    // order, so the box in drawing units is the map of the box in frame
+    // units. A stroke is written where its ends differ in drawing units,
+    // which two points a hair apart in the frame need not.
+    const bool byBox =
+        drawing.Output->TakesBoxes() && !drawing.Clipping && !drawing.Adaptive &&
+        ((toDrawing.B == 0 && toDrawing.D == 0) || (toDrawing.A == 0 && toDrawing.E == 0));
     bool boxing = false;
     Extents box{};
     Point from = Apply(toDrawing, plot.Pen);
@@ -801,7 +801,7 @@ void ResetPlotter(HpglInterpreter& plot) {
 
 void RunHpglCommands(HpglInterpreter& plot) {
   for (;;) {
-    if (plot.Drawing.Out != nullptr && plot.Drawing.Out->Failed) break;
+    if (plot.Drawing.Output->Failed()) break;
     HpglEvent event = NextHpglCommand(plot.Reader);
     if (event == HpglEvent::End) break;
     if (event == HpglEvent::Reset) {

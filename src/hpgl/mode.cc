@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "run/conversion_run.h"
-#include "hpgl/interpreter.h"
 #include "dxf/hpgl_dxf.h"
 #include "dxf/number_format.h"
+#include "geometry/extents_output.h"
+#include "hpgl/interpreter.h"
 #include "io/platform.h"
+#include "run/conversion_run.h"
 
 namespace obxtodxf {
 namespace {
@@ -106,8 +107,9 @@ bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCoun
   return false;
 }
 
+// Both passes, pass 2 drawing into `drawn`; the DXF file is run.DxfFile.
 int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& options,
-                  OutputFile* output) {
+                  OutputFile* output, DrawingOutput* drawn) {
   auto plot = std::make_unique<HpglInterpreter>();
   const double unitScale = options.PlotterUnits ? 1.0 : 0.025;
   run.PlotFile.BeforeRead = BeforePlotRefill;
@@ -116,7 +118,9 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
 
   Say(run, "Pass 1\r\n");
   StartHpglReader(plot->Reader, run.PlotFile);
-  StartDrawing(plot->Drawing, false, nullptr, unitScale);
+  ExtentsOutput extents;
+  extents.Begin(DrawingHead{});
+  StartDrawing(plot->Drawing, extents, unitScale);
   ResetPlotter(*plot);
   // A limit known before the reading (given, or of a size known) stops pass
   // 1 as soon as the drawing passes it, a fill in the middle of its pieces:
@@ -133,6 +137,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   }
   const double gap = PageGapMillimetres * 40 * unitScale;
   FinishDrawing(plot->Drawing);
+  extents.End();
   if (options.OnlyDrawings && DrawsNothing(plot->Drawing.Counts)) {
     SayProblem(run, "not converted: it draws nothing", "");
     return ExitFileFailure;
@@ -143,14 +148,16 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   // Pass 2 writes what pass 1 counted, and no more: a plot file that changed
   // between the passes so that it draws more is given up as it passes that.
   const std::int64_t counted = VerticesWritten(plot->Drawing.Counts);
-  Extents sheet = SheetExtents(plot->Drawing, gap);
+  const PageBoxes& pages = extents.Pages();
+  const double step = PageStepOf(pages, gap);
+  Extents sheet = SheetExtents(pages, step);
   WriteExtentsLine(run.Console, sheet);
   std::vector<PenLayer> layers;
   for (int pen = 0; pen <= MostPens; ++pen) {
     const PenSetting& setting = plot->Drawing.Pens[std::size_t(pen)];
-    if (setting.Used) layers.push_back({pen, setting.FirstColour});
+    if (setting.Used) layers.push_back({pen, setting.FirstColour, setting.FirstRgb});
   }
-  plot->Drawing.PageStep = PageStepOf(plot->Drawing, gap);
+  plot->Drawing.PageStep = step;
 
   Say(run, "Pass 2\r\n");
   if (!ReopenPlotFile(run)) {
@@ -162,8 +169,15 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
   head.Limits = sheet;
   head.Layers = layers;
   head.LineTypes = plot->Drawing.LineTypes;
-  WriteHpglPrologue(run.DxfFile, head);
-  StartDrawing(plot->Drawing, true, &run.DxfFile, unitScale);
+  head.UnitsPerMillimetre = options.PlotterUnits ? 40 : 1;
+  head.DefaultPenWidth = options.PlotterUnits ? 14 : 0.35;  // 0.35 mm
+  head.PageBox = pages.AllPages;
+  head.PageStep = step;
+  head.PageCount = PageCount(plot->Drawing);
+  DxfDrawingOutput dxf(run.DxfFile);
+  if (drawn == nullptr) drawn = &dxf;
+  drawn->Begin(head);
+  DrawAgain(plot->Drawing, *drawn);
   plot->Unknown.clear();
   plot->PolygonPointsDropped = 0;
   StartHpglReader(plot->Reader, run.PlotFile);
@@ -175,7 +189,7 @@ int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& op
     SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
     return ExitFileFailure;
   }
-  WriteHpglEpilogue(run.DxfFile);
+  drawn->End();
   if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
   run.PlotFile.Fd = -1;
   if (!CloseSink(run.DxfFile)) {
@@ -226,7 +240,7 @@ int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view
   run.DxfFile.Fd = dxfFd;
   run.DxfFile.Failed = false;
   run.DxfFile.Used = 0;
-  int status = RunHpglPasses(run, dxfName, options, &output);
+  int status = RunHpglPasses(run, dxfName, options, &output, nullptr);
   if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
   run.PlotFile.Fd = -1;
   if (run.DxfFile.Fd >= 0) CloseSink(run.DxfFile);
@@ -240,7 +254,16 @@ int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view 
   run.BaseName = plotName;
   StartMemoryBytes(run.PlotFile, plotBytes);
   run.DxfFile.Fd = -1;
-  return RunHpglPasses(run, DefaultDxfName(plotName), options, nullptr);
+  return RunHpglPasses(run, DefaultDxfName(plotName), options, nullptr, nullptr);
+}
+
+int DrawHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
+                  const HpglOptions& options, DrawingOutput& output) {
+  run.PlotName = plotName;
+  run.BaseName = plotName;
+  StartMemoryBytes(run.PlotFile, plotBytes);
+  run.DxfFile.Fd = -1;
+  return RunHpglPasses(run, DefaultDxfName(plotName), options, nullptr, &output);
 }
 
 bool IsUnitsOption(std::string_view argument) {
