@@ -7,7 +7,7 @@ namespace obxtodxf {
 void ExtentsOutput::Begin(const DrawingHead&) {
   Pages_ = {};
   Page = -1;
-  PageBoxMade = false;
+  ThisPage = NoBox;
 }
 
 void ExtentsOutput::End() { ClosePage(); }
@@ -17,18 +17,20 @@ void ExtentsOutput::StartPage(std::int64_t page) {
   Page = page;
 }
 
-// A page joins the others once something widened its box.
+// A page joins the others once something widened its box (the points are
+// finite).
 void ExtentsOutput::ClosePage() {
-  if (!PageBoxMade) return;
-  PageBoxMade = false;
+  const Extents box = ThisPage;
+  ThisPage = NoBox;
+  if (!(box.MinX <= box.MaxX)) return;
   if (!Pages_.AnyDrawn) {
-    Pages_.AllPages = Pages_.FirstPage = ThisPage;
+    Pages_.AllPages = Pages_.FirstPage = box;
     Pages_.AnyDrawn = true;
   } else {
-    WidenBox(Pages_.AllPages, {ThisPage.MinX, ThisPage.MinY});
-    WidenBox(Pages_.AllPages, {ThisPage.MaxX, ThisPage.MaxY});
+    WidenBox(Pages_.AllPages, {box.MinX, box.MinY});
+    WidenBox(Pages_.AllPages, {box.MaxX, box.MaxY});
   }
-  Pages_.LastPage = ThisPage;
+  Pages_.LastPage = box;
   Pages_.LastPageIndex = Page;
 }
 

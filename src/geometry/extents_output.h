@@ -9,6 +9,7 @@
 // drawing knows (an arc, a text's characters, the rest of a pen-down run).
 
 #include <cstdint>
+#include <limits>
 
 #include "geometry/extents.h"
 #include "state/drawing_output.h"
@@ -47,21 +48,16 @@ class ExtentsOutput final : public DrawingOutput {
   const PageBoxes& Pages() const { return Pages_; }
 
  private:
-  // Every point widens the page's box; the first one makes it.
-  void Widen(Point p) {
-    if (!PageBoxMade) {
-      ThisPage = {p.X, p.Y, p.X, p.Y};
-      PageBoxMade = true;
-      return;
-    }
-    WidenBox(ThisPage, p);
-  }
+  // Every point widens the page's box; the first one makes it, as the box
+  // starts empty (its minima above its maxima).
+  void Widen(Point p) { WidenBox(ThisPage, p); }
   void ClosePage();
 
+  static constexpr double Far = std::numeric_limits<double>::infinity();
+  static constexpr Extents NoBox{Far, Far, -Far, -Far};
   PageBoxes Pages_;
   std::int64_t Page = -1;  // the page being measured; -1 before the first
-  bool PageBoxMade = false;
-  Extents ThisPage{};
+  Extents ThisPage = NoBox;
 };
 
 // The step from one page to the next: the widest page and the gap.

@@ -81,19 +81,23 @@ void LookUpDash(HpglDrawing& drawing) {
   drawing.LineTypes.push_back(LineTypeOf(drawing.Dash, drawing.Patterns.size() - 1));
 }
 
+// A pen's layer takes its colours from its first use.
+[[gnu::noinline]] void NoteFirstUse(PenSetting& pen, int number) {
+  pen.Used = true;
+  pen.FirstColour = pen.Colour;
+  pen.FirstRgb = DefaultPenRgb(number);
+  if (pen.RgbGiven) {
+    pen.FirstRgb = 0;
+    for (double c : pen.Rgb) pen.FirstRgb = pen.FirstRgb << 8 | std::uint32_t(std::lround(c * 255));
+  }
+}
+
 // Each entity notes its style as it starts: the pen's layer and the line
 // type are listed in the tables.
 void NoteUse(HpglDrawing& drawing) {
   if (drawing.DashIndex == -2) LookUpDash(drawing);
   PenSetting& pen = drawing.Pens[std::size_t(drawing.Pen)];
-  if (pen.Used) return;
-  pen.Used = true;
-  pen.FirstColour = pen.Colour;
-  pen.FirstRgb = DefaultPenRgb(drawing.Pen);
-  if (pen.RgbGiven) {
-    pen.FirstRgb = 0;
-    for (double c : pen.Rgb) pen.FirstRgb = pen.FirstRgb << 8 | std::uint32_t(std::lround(c * 255));
-  }
+  if (!pen.Used) NoteFirstUse(pen, drawing.Pen);
 }
 
 // The angle in [0, 360) for an ARC's group 50 and 51.
