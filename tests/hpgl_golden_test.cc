@@ -346,6 +346,33 @@ RunOutput ConvertHpgl(const std::string& plot) {
   return RunOutput{SinkText(run->Console), SinkText(run->DxfFile)};
 }
 
+// A command's row says how its parameters are read and whether it shows the
+// plot to be HP-GL/2, drawn or not: WD's text runs to the label terminator
+// whatever it holds, and MC (not drawn) lets SP0 select pen 0 as PW does.
+TEST(HpglCommandTable, RowsSayHowParametersAreRead) {
+  struct Case {
+    const char* Plot;
+    const char* SamePlot;  // draws the same DXF
+    const char* Console;   // in the console of Plot
+  };
+  const Case cases[] = {
+      {"IN;WDPA0,0;PD4000,4000;\x03SP1;PA0,0;PD400,400;", "IN;SP1;PA0,0;PD400,400;",
+       "Unsupported Command WD:     1"},
+      {"IN;MC1;SP0;PA0,0;PD400,400;", "IN;PW;SP0;PA0,0;PD400,400;",
+       "Unsupported Command MC:     1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Plot);
+    RunOutput got = ConvertHpgl(c.Plot);
+    RunOutput same = ConvertHpgl(c.SamePlot);
+    EXPECT_TRUE(got.Dxf == same.Dxf) << FirstDifference(got.Dxf, same.Dxf);
+    EXPECT_NE(got.Console.find(c.Console), std::string::npos) << got.Console;
+  }
+  // Without a sign of HP-GL/2, SP0 puts the pen away.
+  EXPECT_NE(ConvertHpgl("IN;SP0;PA0,0;PD400,400;").Console.find("Lines       :    0"),
+            std::string::npos);
+}
+
 // An arc of more than a turn is drawn as one turn and the rest of the way to
 // the end, whatever the map: a sweep of -4503000 degrees (12508 turns and
 // -120) draws what -480 draws, to the byte, where each further turn would
