@@ -20,7 +20,7 @@
 
 #include "hpgl/drawing.h"
 #include "hpgl/mode.h"
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
 
