@@ -99,8 +99,10 @@ bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCoun
 class HpglMode final : public TwoPassMode {
  public:
   explicit HpglMode(const HpglOptions& options, DrawingOutput* drawn = nullptr)
-      : options_(options), plot_(std::make_unique<HpglInterpreter>()),
-        unitScale_(options.PlotterUnits ? 1.0 : 0.025), drawn_(drawn) {}
+      : options_(options),
+        plot_(std::make_unique<HpglInterpreter>()),
+        unitScale_(options.PlotterUnits ? 1.0 : 0.025),
+        drawn_(drawn) {}
 
   void PassOne(RunState& run) override {
     Say(run, "Pass 1\r\n");
