@@ -188,7 +188,7 @@ void SvgOutput::PutPlace(Point at) {
 }
 
 // SVG's y points down, so a counter-clockwise arc on the sheet (a positive
-// bulge) is one of SVG's positive angle: sweep flag 1.
+// bulge) turns from SVG's y axis towards its x axis: sweep flag 0.
 void SvgOutput::PutBulgeTo(Point from, Point to, double bulge) {
   double dx = to.X - from.X, dy = to.Y - from.Y;
   double chord = std::sqrt(dx * dx + dy * dy);
@@ -207,7 +207,7 @@ void SvgOutput::PutBulgeTo(Point from, Point to, double bulge) {
   *p++ = ' ';
   *p++ = std::fabs(bulge) > 1 ? '1' : '0';
   *p++ = ' ';
-  *p++ = bulge > 0 ? '1' : '0';
+  *p++ = bulge > 0 ? '0' : '1';
   *p++ = ' ';
   Commit(out_, p);
   PutPlace(to);
@@ -281,7 +281,7 @@ void SvgOutput::PutArc(const EntityStyle& style, Point centre, double radius, do
     p = PutShortReal(p, radius, Decimals);
     p = PutLiteral(p, " 0 ");
     *p++ = halves[k] > 180 ? '1' : '0';
-    p = PutLiteral(p, " 1 ");
+    p = PutLiteral(p, " 0 ");
     Commit(out_, p);
     PutPlace({centre.X + radius * cosine, centre.Y + radius * sine});
   }
