@@ -12,7 +12,6 @@ namespace obxtodxf {
 
 namespace {
 
-constexpr int Decimals = 4;
 constexpr double PointsPerMillimetre = 72 / 25.4;
 constexpr double HairlineMillimetres = 25.4 / 300;
 constexpr double MostObliqueDegrees = 85;

@@ -48,7 +48,7 @@ class PdfOutput final : public DrawingOutput {
  private:
   // Every byte goes through these, which count them for the offsets.
   void Put(std::string_view text);
-  void PutNumber(double value, int decimals = 4);
+  void PutNumber(double value, int decimals = 4);  // drawing units to 4 places
   void PutPair(Point at);
   void StartObject(std::int64_t number);
 
