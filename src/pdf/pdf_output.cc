@@ -15,9 +15,10 @@ namespace {
 constexpr double PointsPerMillimetre = 72 / 25.4;
 constexpr double HairlineMillimetres = 25.4 / 300;
 constexpr double MostObliqueDegrees = 85;
-// The most curves an arc is split into, whatever its radius: past it a
-// quarter of a micrometre of a turn is below the numbers' last place.
-constexpr int MostCurves = 1 << 12;
+// The most curves an arc is split into: enough for a whole turn of the
+// largest radius a number is written with (ShortRealLimit, 9e11 units, takes
+// 218), so that no arc, however large, writes more than about 25 kB.
+constexpr int MostCurves = 256;
 // The radial error of a cubic curve through a circular arc of a quarter
 // turn, per unit of radius (2.7e-4, rounded up); it goes with the sixth
 // power of the arc's angle.
@@ -389,7 +390,7 @@ void PdfOutput::EndPolyline() {
 void PdfOutput::PutArc(const EntityStyle& style, Point centre, double radius, double startDegrees,
                        double endDegrees) {
   double turned = endDegrees - startDegrees;
-  if (!(turned != 0) || !std::isfinite(turned)) return;
+  if (!(turned != 0) || !std::isfinite(turned) || !(radius > 0)) return;
   double sweep = std::fmod(turned, 360.0);
   if (sweep < 0) sweep += 360;
   if (sweep == 0) sweep = 360;
@@ -405,6 +406,7 @@ void PdfOutput::PutArc(const EntityStyle& style, Point centre, double radius, do
 }
 
 void PdfOutput::PutCircle(const EntityStyle& style, Point centre, double radius) {
+  if (!(radius > 0)) return;  // a circle of no size draws nothing, as in DXF readers
   SetStroke(style, true);
   Point start{centre.X + radius, centre.Y};
   PutPair(start);

@@ -198,6 +198,20 @@ TEST(PdfOutput, CurvesWithinTheTolerance) {
   }
 }
 
+// However large the circle, its curves stay few: the output stays in
+// proportion to the drawing.
+TEST(PdfOutput, CurvesOfAHugeCircle) {
+  std::string stream = StreamsOf(PdfOf(HeadOf({0, 0, 50, 40}, 0, 1), [](DrawingOutput& out) {
+    out.StartPage(0);
+    out.PutCircle({1, {}, -1}, {0, 0}, 1e300);
+  }))[0];
+  std::size_t curves = 0;
+  for (std::size_t at = stream.find(" c\n"); at != std::string::npos; at = stream.find(" c\n", at + 1)) {
+    ++curves;
+  }
+  EXPECT_EQ(curves, 256u);
+}
+
 TextEntity TextAt(std::string_view bytes, Point at, int horizontal, int vertical) {
   TextEntity text;
   text.Bytes = bytes;

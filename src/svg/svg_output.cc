@@ -258,7 +258,7 @@ void SvgOutput::PutArc(const EntityStyle& style, Point centre, double radius, do
   // Counter-clockwise from the start: an end a whole number of turns away
   // (but not the start itself) is the full circle, as DXF readers draw it.
   double turned = endDegrees - startDegrees;
-  if (!(turned != 0) || !std::isfinite(turned)) return;
+  if (!(turned != 0) || !std::isfinite(turned) || !(radius > 0)) return;
   double sweep = std::fmod(turned, 360.0);
   if (sweep < 0) sweep += 360;
   bool full = sweep == 0;
@@ -289,6 +289,7 @@ void SvgOutput::PutArc(const EntityStyle& style, Point centre, double radius, do
 }
 
 void SvgOutput::PutCircle(const EntityStyle& style, Point centre, double radius) {
+  if (!(radius > 0)) return;  // SVG rejects a negative radius; 0 draws nothing
   OpenElement("<circle", style);
   Append(out_, " cx=\"");
   AppendReal(out_, centre.X);

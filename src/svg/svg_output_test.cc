@@ -97,6 +97,12 @@ const SvgCase SvgCases[] = {
        out.PutArc(Pen1, {5, 5}, 1, 30, 30);
      },
      ""},
+    {"an arc or circle of no radius draws nothing",
+     [](DrawingOutput& out) {
+       out.PutArc(Pen1, {5, 5}, 0, 0, 90);
+       out.PutCircle(Pen1, {5, 5}, -1);
+     },
+     ""},
     {"a circle, dashed",
      [](DrawingOutput& out) {
        out.PutCircle({1, "DASHED", -1}, {50, 25}, 10);
