@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "dxf/number_format.h"
-#include "state/drawing_output.h"
 #include "io/text_sink.h"
+#include "state/aci_colour.h"
+#include "state/drawing_output.h"
 #include "state/run_state.h"
 
 namespace obxtodxf {
@@ -122,18 +123,6 @@ class DxfDrawingOutput final : public DrawingOutput {
   EntityStyle Polyline;  // of the polyline being written
   VertexHead Head;       // of its straight vertices
 };
-
-// The ACI colour (1 to 255) nearest to an RGB colour with components from 0
-// to 1; black and white both give 7, which readers show in the contrast of
-// their background.
-int NearestAciColour(double red, double green, double blue);
-// The colour an ACI colour (1 to 255) stands for, components from 0 to 1.
-void AciColourRgb(int colour, double (&rgb)[3]);
-// A shade of a fill on paper: the nearest ACI colour, but a light one that
-// would come out as 7 (which readers show black on a white background) is
-// 255, white, as the paper shows it.
-int NearestShadeColour(double red, double green, double blue);
-
 }  // namespace obxtodxf
 
 #endif  // OBXTODXF_DXF_HPGL_DXF_H_
