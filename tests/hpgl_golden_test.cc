@@ -761,18 +761,28 @@ struct UsageCase {
 };
 
 const UsageCase UsageCases[] = {
-    {"NoPlotFile", {}, "--hpgl takes a plot file and, if wanted, the DXF file's name"},
-    {"ThreeNames", {"a.plt", "a.dxf", "b.dxf"},
-     "--hpgl takes a plot file and, if wanted, the DXF file's name"},
+    {"NoPlotFile", {}, "--hpgl takes a plot file and, if wanted, the output file's name"},
+    {"ThreeNames",
+     {"a.plt", "a.dxf", "b.dxf"},
+     "--hpgl takes a plot file and, if wanted, the output file's name"},
     {"UnknownUnit", {"--units", "cm", "a.plt"}, "--units takes mm or plu"},
     {"UnitMissing", {"a.plt", "--units"}, "--units takes mm or plu"},
     {"UnknownOption", {"--scale", "a.plt"}, "unrecognized option '--scale'"},
-    {"MaxVerticesMissing", {"a.plt", "--max-vertices"}, "--max-vertices takes a whole number of vertices"},
-    {"MaxVerticesEmpty", {"--max-vertices=", "a.plt"}, "--max-vertices takes a whole number of vertices"},
-    {"MaxVerticesNegative", {"--max-vertices", "-5", "a.plt"},
+    {"MaxVerticesMissing",
+     {"a.plt", "--max-vertices"},
      "--max-vertices takes a whole number of vertices"},
-    {"MaxVerticesNotANumber", {"--max-vertices=1e6", "a.plt"},
+    {"MaxVerticesEmpty",
+     {"--max-vertices=", "a.plt"},
      "--max-vertices takes a whole number of vertices"},
+    {"MaxVerticesNegative",
+     {"--max-vertices", "-5", "a.plt"},
+     "--max-vertices takes a whole number of vertices"},
+    {"MaxVerticesNotANumber",
+     {"--max-vertices=1e6", "a.plt"},
+     "--max-vertices takes a whole number of vertices"},
+    {"UnknownFormat", {"--to", "png", "a.plt"}, "--to takes dxf, svg or pdf"},
+    {"FormatMissing", {"a.plt", "--to"}, "--to takes dxf, svg or pdf"},
+    {"FormatInUpperCase", {"--to=SVG", "a.plt"}, "--to takes dxf, svg or pdf"},
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.Name; }

@@ -146,6 +146,16 @@ class HpglMode final : public TwoPassMode {
     drawing.PageStep = step;
     pageBox_ = pages.AllPages;
     pageCount_ = PageCount(drawing);
+    // SVG and PDF show the paper where the plot gave its size.
+    paperBox_ = pageBox_;
+    paperSheet_ = sheet_;
+    if (plot_->PlotSizeGiven && pageCount_ > 0) {
+      const Point paper{plot_->PlotSize.X * unitScale_, plot_->PlotSize.Y * unitScale_};
+      WidenBox(paperBox_, {0, 0});
+      WidenBox(paperBox_, paper);
+      WidenBox(paperSheet_, {paperBox_.MinX, paperBox_.MinY});
+      WidenBox(paperSheet_, {paperBox_.MaxX + step * double(pageCount_ - 1), paperBox_.MaxY});
+    }
     return true;
   }
 
@@ -158,10 +168,15 @@ class HpglMode final : public TwoPassMode {
     head.UnitsPerMillimetre = options_.PlotterUnits ? 40 : 1;
     head.DefaultPenWidth = options_.PlotterUnits ? 14 : 0.35;  // 0.35 mm
     head.PageBox = pageBox_;
+    if (options_.Format != OutputFormat::Dxf) {
+      head.DrawingExtents = paperSheet_;
+      head.PageBox = paperBox_;
+    }
     head.PageStep = plot_->Drawing.PageStep;
     head.PageCount = pageCount_;
     DxfDrawingOutput dxf(run.DxfFile);
-    DrawingOutput& out = drawn_ != nullptr ? *drawn_ : dxf;
+    std::unique_ptr<DrawingOutput> paper = MakePaperOutput(options_.Format, run.DxfFile);
+    DrawingOutput& out = drawn_ != nullptr ? *drawn_ : paper ? *paper : dxf;
     out.Begin(head);
     DrawAgain(plot_->Drawing, out);
     plot_->Unknown.clear();
@@ -189,6 +204,7 @@ class HpglMode final : public TwoPassMode {
   std::int64_t counted_ = 0;
   Extents sheet_{};
   Extents pageBox_{};
+  Extents paperBox_{}, paperSheet_{};  // the same with the plot's paper
   std::int64_t pageCount_ = 0;
   std::vector<PenLayer> layers_;
 };
@@ -205,14 +221,14 @@ RunNames NamesOf(std::string_view plotName, std::string_view outputName) {
 
 }  // namespace
 
-std::string DefaultDxfName(std::string_view plotName) {
+std::string DefaultOutputName(std::string_view plotName, OutputFormat format) {
   std::size_t lastName = plotName.find_last_of(FolderSeparator == '/' ? "/" : "/\\");
   std::size_t dot = plotName.rfind('.');
   std::string name(plotName);
   bool hasEnding = dot != std::string_view::npos && dot > 0 &&
                    (lastName == std::string_view::npos || dot > lastName + 1);
   if (hasEnding) name.resize(dot);
-  return name + ".dxf";
+  return name + std::string(EndingOf(format));
 }
 
 int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view dxfName,
@@ -235,7 +251,7 @@ int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view 
   run.BaseName = plotName;
   StartMemoryBytes(run.PlotFile, plotBytes);
   HpglMode mode(options);
-  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultDxfName(plotName)));
+  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultOutputName(plotName, options.Format)));
 }
 
 int DrawHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
@@ -244,7 +260,7 @@ int DrawHpglBytes(RunState& run, std::string_view plotName, std::string_view plo
   run.BaseName = plotName;
   StartMemoryBytes(run.PlotFile, plotBytes);
   HpglMode mode(options, &output);
-  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultDxfName(plotName)));
+  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultOutputName(plotName)));
 }
 
 bool IsUnitsOption(std::string_view argument) {
@@ -297,6 +313,7 @@ int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) 
   std::vector<std::string_view> names;
   std::string problem;
   bool optionsEnded = false;
+  bool formatGiven = false;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     std::string_view argument = arguments[k];
     if (optionsEnded || argument.empty() || argument.front() != '-' || argument == "-") {
@@ -307,16 +324,20 @@ int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) 
       ReadUnitsOption(arguments, k, options, problem);
     } else if (IsMaxVerticesOption(argument)) {
       ReadMaxVerticesOption(arguments, k, options, problem);
+    } else if (IsFormatOption(argument)) {
+      formatGiven = ReadFormatOption(arguments, k, options.Format, problem);
     } else {
       problem = UnrecognizedOption(argument);
     }
   }
   if (problem.empty() && (names.empty() || names.size() > 2)) {
-    problem = "--hpgl takes a plot file and, if wanted, the DXF file's name";
+    problem = "--hpgl takes a plot file and, if wanted, the output file's name";
   }
   if (!problem.empty()) return WrongCommandLine(problem);
-  std::string dxfName = names.size() == 2 ? std::string(names[1]) : DefaultDxfName(names[0]);
-  return HpglConversionRun(run, names[0], dxfName, options);
+  if (names.size() == 2 && !formatGiven) FormatOfName(names[1], options.Format);
+  std::string outputName =
+      names.size() == 2 ? std::string(names[1]) : DefaultOutputName(names[0], options.Format);
+  return HpglConversionRun(run, names[0], outputName, options);
 }
 
 }  // namespace obxtodxf

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/two_pass_run.h"
 #include "state/drawing_output.h"
 #include "state/run_state.h"
 
@@ -29,11 +30,13 @@ struct HpglOptions {
   // the plot file, far above what real plots write and far below what a few
   // bytes of repeated polygons or flattened curves could.
   std::int64_t MostVertices = -1;
+  // The output's format: by --to, else by the output name's ending, else DXF.
+  OutputFormat Format = OutputFormat::Dxf;
 };
 
-// The DXF's name for a plot file: its ending (from the last dot of its last
-// name) replaced by ".dxf", or ".dxf" added.
-std::string DefaultDxfName(std::string_view plotName);
+// The output's name for a plot file: its ending (from the last dot of its
+// last name) replaced by the format's (".dxf"), or that ending added.
+std::string DefaultOutputName(std::string_view plotName, OutputFormat format = OutputFormat::Dxf);
 
 // "--units mm|plu" (or "--units=..."), at arguments[k]: IsUnitsOption tells
 // it; ReadUnitsOption sets the units and moves k onto the option's last
