@@ -9,9 +9,14 @@
 
 namespace obxtodxf {
 
+// A command's two bytes as one number, the first in the high byte, in both
+// modes: MnemonicOf('P', 'A') == 0x5041, so that mnemonics sort as their
+// texts do.
 constexpr std::uint16_t MnemonicOf(unsigned char first, unsigned char second) {
-  return std::uint16_t(first | (second << 8));
+  return std::uint16_t((first << 8) | second);
 }
+constexpr char FirstByteOf(std::uint16_t mnemonic) { return char(mnemonic >> 8); }
+constexpr char SecondByteOf(std::uint16_t mnemonic) { return char(mnemonic & 0xFF); }
 inline constexpr std::uint16_t EndMnemonic = MnemonicOf(26, 26);
 
 constexpr std::array<bool, 256> ByteSet(std::string_view members) {

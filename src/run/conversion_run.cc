@@ -76,8 +76,8 @@ std::string DxfNameOf(const RunState& run) { return run.BaseName + ".dxf"; }
 void ReportUnknown(RunState& run) {
   ++run.UnknownCount;
   Append(run.Console, "Unknown Command ");
-  AppendByte(run.Console, char(run.Mnemonic & 0xFF));
-  AppendByte(run.Console, char(run.Mnemonic >> 8));
+  AppendByte(run.Console, FirstByteOf(run.Mnemonic));
+  AppendByte(run.Console, SecondByteOf(run.Mnemonic));
   Say(run, LineEnd);
   SkipCommand(run);
 }
