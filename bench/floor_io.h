@@ -18,7 +18,7 @@
 namespace obxtodxf {
 
 // The calls' size by default; the one that measured fastest here for both
-// programs, among 64 KiB to 4 MiB (bench/run --floor-chunks measures them).
+// programs, among 64 KiB to 4 MiB (OBXTODXF_FLOOR_CHUNK sets each).
 inline constexpr std::size_t FloorChunk = std::size_t(1) << 18;
 inline constexpr std::size_t PageBytes = 4096;
 
