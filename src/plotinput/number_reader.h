@@ -58,13 +58,15 @@ static_assert(PlainRunRoom >= 1 + DigitsLookedAt + 1 + DigitsLookedAt + 1);
 // Reads the digits from p on, at most DigitsLookedAt, into `number`;
 // returns where they end.
 inline const unsigned char* ReadDigits(const unsigned char* p, std::uint64_t& number) {
+  // A count known ahead, so that the loop is unrolled: a digit costs no test
+  // of the limit.
   number = 0;
-  unsigned digit;
-  for (const unsigned char* limit = p + DigitsLookedAt;
-       p < limit && (digit = unsigned(*p) - '0') <= 9; ++p) {
+  for (std::size_t i = 0; i < DigitsLookedAt; ++i) {
+    unsigned digit = unsigned(p[i]) - '0';
+    if (digit > 9) return p + i;
     number = number * 10 + digit;
   }
-  return p;
+  return p + DigitsLookedAt;
 }
 
 // Finds a plain run at p, which has PlainRunRoom bytes from there on;
