@@ -54,18 +54,6 @@ char* PutInt(char* at, int value) {
   return at + length;
 }
 
-// A pen's layer: "PEN" and the pen number, any int.
-struct PenLayerText {
-  std::array<char, 3 + MaxIntText> Text;
-  std::size_t Length = 0;
-  std::string_view Name() const { return {Text.data(), Length}; }
-};
-PenLayerText PenLayerOf(int pen) {
-  PenLayerText layer;
-  layer.Length = std::size_t(PutInt(PutLiteral(layer.Text.data(), "PEN"), pen) - layer.Text.data());
-  return layer;
-}
-
 // A record's head (PutEntityHead) of an entity type at most this long, on a
 // pen's layer, takes at most HeadRoom bytes.
 constexpr std::size_t MostEntityType = LengthOf("POLYLINE");
@@ -77,9 +65,12 @@ constexpr std::size_t RecordRoomFor(std::size_t reals, std::size_t fixed) {
   return HeadRoom + reals * MaxRealText + fixed;
 }
 
+// A pen's layer is "PEN" and the pen number, any int: the head is made for
+// the layer "PEN", and the number goes in before its line end.
 char* PutPenHead(char* at, std::string_view type, int pen) {
   assert(type.size() <= MostEntityType);
-  return PutEntityHead(at, type, PenLayerOf(pen).Name());
+  at = PutEntityHead(at, type, "PEN") - LengthOf("\r\n");
+  return PutLiteral(PutInt(at, pen), "\r\n");
 }
 
 // The record's head; then its line type, if it has one.

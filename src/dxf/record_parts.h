@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "dxf/number_format.h"
 #include "io/text_sink.h"
@@ -27,11 +28,22 @@ constexpr std::size_t EntityHeadLength(std::string_view type, std::string_view l
   return type.size() + layer.size() + 14;
 }
 constexpr char* PutEntityHead(char* at, std::string_view type, std::string_view layer) {
-  for (std::string_view part : {std::string_view("  0\r\n"), type, std::string_view("\r\n  8\r\n"),
-                                layer, std::string_view("\r\n")}) {
-    for (char c : part) *at++ = c;
+  if (std::is_constant_evaluated()) {
+    for (std::string_view part : {std::string_view("  0\r\n"), type,
+                                  std::string_view("\r\n  8\r\n"), layer, std::string_view("\r\n")}) {
+      for (char c : part) *at++ = c;
+    }
+    return at;
   }
-  return at;
+  // The fixed parts of constant size, which the compiler copies in place.
+  std::memcpy(at, "  0\r\n", 5);
+  std::memcpy(at + 5, type.data(), type.size());
+  at += 5 + type.size();
+  std::memcpy(at, "\r\n  8\r\n", 7);
+  std::memcpy(at + 7, layer.data(), layer.size());
+  at += 7 + layer.size();
+  std::memcpy(at, "\r\n", 2);
+  return at + 2;
 }
 
 // The first lines of a record, up to its first group code " 10", for each
