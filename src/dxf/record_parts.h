@@ -29,8 +29,9 @@ constexpr std::size_t EntityHeadLength(std::string_view type, std::string_view l
 }
 constexpr char* PutEntityHead(char* at, std::string_view type, std::string_view layer) {
   if (std::is_constant_evaluated()) {
-    for (std::string_view part : {std::string_view("  0\r\n"), type,
-                                  std::string_view("\r\n  8\r\n"), layer, std::string_view("\r\n")}) {
+    for (std::string_view part :
+         {std::string_view("  0\r\n"), type, std::string_view("\r\n  8\r\n"), layer,
+          std::string_view("\r\n")}) {
       for (char c : part) *at++ = c;
     }
     return at;
