@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/drawing_output.h"
 #include "state/run_state.h"
 
 namespace obxtodxf {
@@ -57,6 +58,9 @@ int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view
 // The same on bytes in memory, the DXF going to run.DxfFile.Memory.
 int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
                      const HpglOptions& options);
+// The same with pass 2's drawing handed to `output` in place of the DXF.
+int DrawHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
+                  const HpglOptions& options, DrawingOutput& output);
 
 }  // namespace obxtodxf
 

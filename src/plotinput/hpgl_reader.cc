@@ -41,15 +41,6 @@ constexpr std::array<bool, 256> HpglGapEnds = [] {
   return set;
 }();
 
-// The commands whose parameter is text up to the label terminator, and those
-// whose first parameter is one character as it stands.
-constexpr bool IsLabelCommand(std::uint16_t m) {
-  return m == HpglMnemonic('L', 'B') || m == HpglMnemonic('B', 'L') || m == HpglMnemonic('W', 'D');
-}
-constexpr bool IsCharacterCommand(std::uint16_t m) {
-  return m == HpglMnemonic('D', 'T') || m == HpglMnemonic('S', 'M');
-}
-
 // The byte at the read position, not taken; -1 at the end of the data.
 int PeekByte(ByteSource& source) { return AtSourceEnd(source) ? -1 : *source.Next; }
 
@@ -248,11 +239,11 @@ void FinishParameters(HpglReader& reader) {
     return;
   }
   reader.ParametersEnded = true;
-  if (IsLabelCommand(reader.Mnemonic)) {
+  if (reader.Parameters == HpglParameters::Label) {
     SkipPast(source, reader.LabelTerminator);
     return;
   }
-  bool encoded = reader.Mnemonic == HpglMnemonic('P', 'E');
+  bool encoded = reader.Parameters == HpglParameters::Encoded;
   static constexpr std::array<bool, 256> EncodedStops = ByteSet(";\x1b");
   static constexpr std::array<bool, 256> ParameterStops = [] {
     std::array<bool, 256> set = HpglGapEnds;
@@ -655,7 +646,7 @@ bool NextHpglNumberInGeneral(HpglReader& reader, double& value) {
 bool MoreHpglParameters(HpglReader& reader) {
   if (reader.ParametersEnded) return false;
   ByteSource& source = *reader.Source;
-  if (IsCharacterCommand(reader.Mnemonic) && !reader.RawByteTaken) {
+  if (reader.Parameters == HpglParameters::Character && !reader.RawByteTaken) {
     int b = PeekByte(source);  // any character, the space included
     reader.ParametersEnded = b < 0 || b == ';' || b == Escape;
     return !reader.ParametersEnded;

@@ -31,6 +31,12 @@ enum class HpglEvent {
   End,        // the end of the data
 };
 
+// How a command's parameters are read, as the interpreter's table says of
+// each command: numbers (and quoted strings); text up to the label
+// terminator; a first parameter of one character as it stands; PE's
+// encoded polyline.
+enum class HpglParameters : std::uint8_t { Numbers, Label, Character, Encoded };
+
 struct HpglReader {
   ByteSource* Source = nullptr;
   bool InPcl = false;                 // between ESC%#A (or a PCL/PJL start) and ESC%#B
@@ -41,6 +47,9 @@ struct HpglReader {
   unsigned char LabelTerminator = 3;  // DT; ETX by default
   bool TerminatorPrinted = false;     // DT's mode 0
   std::uint16_t Mnemonic = 0;         // the command being read
+  // How its parameters are read: the driver sets it once the mnemonic is
+  // read, before any of them is (and before the next command is looked for).
+  HpglParameters Parameters = HpglParameters::Numbers;
   // Whether the current command's parameters have ended: a ';', a letter,
   // ESC or the end was met (by any of the readers below), or a label's
   // terminator. Once true, the readers below hand out nothing more.
