@@ -65,8 +65,8 @@ LineTypeEntry LineTypeOf(const DashPattern& dash, std::size_t place) {
 
 // The pattern's place among those used: pass 1 adds it at its first use,
 // up to MostLineTypes; past them, and for any pattern pass 1 did not see,
-// the line is drawn solid.
-void LookUpDash(HpglDrawing& drawing) {
+// the line is drawn solid. Out of line, as NoteUse is not.
+[[gnu::noinline]] void LookUpDash(HpglDrawing& drawing) {
   drawing.DashIndex = -1;
   if (drawing.Dash.Solid) return;
   for (std::size_t k = 0; k < drawing.Patterns.size(); ++k) {
