@@ -5,6 +5,7 @@
 #include "geometry/arc_geometry.h"
 #include "geometry/extents.h"
 #include "plotinput/number_reader.h"
+#include "plotinput/plain_pairs.h"
 #include "plotinput/plot_stream.h"
 
 namespace obxtodxf {
@@ -39,8 +40,12 @@ void TrackAbsolute(RunState& run) {
   Extents box = run.DrawingExtents;
   Point pen = run.PassOnePoint;
   do {
+    QuickPair pair;
     PlainRun x, y;
-    if (ScanPlainPair(run.PlotFile, x, y)) {
+    if (FindQuickPair(run.PlotFile, pair)) {
+      ConsumeQuickPair(run, pair);
+      pen = {QuickRunDoubled(pair.X), QuickRunDoubled(pair.Y)};
+    } else if (ScanPlainPair(run.PlotFile, x, y)) {
       ConsumePlainRun(run, y);  // and x before it
       pen = {PlainRunDoubled(x), PlainRunDoubled(y)};
     } else {
