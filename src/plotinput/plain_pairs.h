@@ -95,7 +95,10 @@ struct QuickRun {
 };
 
 // Finds a quick run in the classified window from bit `start` to the
-// terminator at bit `end`; false when the run there is not one.
+// terminator at bit `end`; false when the run there is not one. Unless
+// `Spelled`, for a reader of the value alone, zeros in front and "-0" are
+// taken too.
+template <bool Spelled>
 inline bool FindQuickRun(const unsigned char* window, unsigned digits, unsigned start, unsigned end,
                          QuickRun& run) {
   const unsigned char* p = window + start;
@@ -115,7 +118,7 @@ inline bool FindQuickRun(const unsigned char* window, unsigned digits, unsigned 
   run.Whole = window + first;
   run.WholeDigits = wholeEnd - first;
   return run.WholeDigits - 1 < 7 && run.Decimals <= 4 &&
-         (*run.Whole != '0' || (run.WholeDigits == 1 && !run.Negative));
+         (!Spelled || *run.Whole != '0' || (run.WholeDigits == 1 && !run.Negative));
 }
 
 // Two quick runs from p, each with its terminator, as ReadCoordinate reads
@@ -125,6 +128,7 @@ struct QuickPair {
   QuickRun Y;
   const unsigned char* Terminator = nullptr;  // the Y's
 };
+template <bool Spelled = true>
 inline bool FindQuickPairAt(const unsigned char* p, QuickPair& pair) {
   ByteClasses classes = ClassifyBytes(p);
   unsigned ends = ~classes.NumberChars & 0xFFFF;
@@ -139,11 +143,11 @@ inline bool FindQuickPairAt(const unsigned char* p, QuickPair& pair) {
     unsigned yDigits = endY - endX - 1;
     pair.X = {false, endX, 0, p, nullptr};
     pair.Y = {false, yDigits, 0, p + endX + 1, nullptr};
-    return endX - 1 < 7 && yDigits - 1 < 7 && (*p != '0' || endX == 1) &&
-           (*pair.Y.Whole != '0' || yDigits == 1);
+    return endX - 1 < 7 && yDigits - 1 < 7 &&
+           (!Spelled || ((*p != '0' || endX == 1) && (*pair.Y.Whole != '0' || yDigits == 1)));
   }
-  return FindQuickRun(p, classes.Digits, 0, endX, pair.X) &&
-         FindQuickRun(p, classes.Digits, endX + 1, endY, pair.Y);
+  return FindQuickRun<Spelled>(p, classes.Digits, 0, endX, pair.X) &&
+         FindQuickRun<Spelled>(p, classes.Digits, endX + 1, endY, pair.Y);
 }
 
 // The same at the read position, when the buffer holds the room for it.
@@ -157,7 +161,7 @@ inline std::uint32_t QuickWholePart(const QuickRun& run) {
   return DigitsValue(LoadLittle64(run.Whole), run.WholeDigits);
 }
 
-// ReadScaledNumber's value of a quick run: its whole part, doubled, with
+// ReadScaledNumber's value of a quick run, spelled or not: its whole part, doubled, with
 // its sign (never -0).
 inline double QuickRunDoubled(const QuickRun& run) {
   // Negated as a whole number, which has no -0.

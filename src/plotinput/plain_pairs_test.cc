@@ -109,6 +109,24 @@ TEST(QuickPair, AgreesWithTheNumberReader) {
     EXPECT_EQ(QuickRunDoubled(pair.Y), doubledY) << Visible(bytes);
     EXPECT_FALSE(std::signbit(QuickRunDoubled(pair.X)) && doubledX == 0) << Visible(bytes);
   }
+  // Pass 1's variant takes more pairs, and finds the reader's values too.
+  for (int i = 0; i < 200000; ++i) {
+    std::string bytes = RandomRun(random) + RandomTerminator(random) + RandomRun(random) +
+                        RandomTerminator(random) + std::string(QuickPairRoom, 'Z');
+    QuickPair pair;
+    if (!FindQuickPairAt<false>(reinterpret_cast<const unsigned char*>(bytes.data()), pair)) {
+      continue;
+    }
+    StartMemoryBytes(scaled->PlotFile, bytes);
+    double doubledX = ReadScaledNumber(*scaled);
+    double doubledY = ReadScaledNumber(*scaled);
+    EXPECT_EQ(QuickRunDoubled(pair.X), doubledX) << Visible(bytes);
+    EXPECT_EQ(QuickRunDoubled(pair.Y), doubledY) << Visible(bytes);
+    EXPECT_FALSE(std::signbit(QuickRunDoubled(pair.Y)) && doubledY == 0) << Visible(bytes);
+    EXPECT_EQ(reinterpret_cast<const char*>(pair.Terminator) + 1,
+              reinterpret_cast<const char*>(scaled->PlotFile.Next))
+        << Visible(bytes);
+  }
   // Most random pairs are not plain; enough of them are to mean something.
   EXPECT_GT(taken, 20000);
 }
