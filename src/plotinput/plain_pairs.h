@@ -184,8 +184,8 @@ inline SpelledCoordinate SpellQuickRun(const QuickRun& run) {
   SpelledCoordinate spelled;
   std::uint64_t wholeBytes = LoadLittle64(run.Whole);
   std::uint32_t decimals = QuickDecimalBytes(run);
-  std::int64_t count =
-      std::int64_t(DigitsValue(wholeBytes, run.WholeDigits)) * 10000 + DigitsValue(decimals, 4);
+  std::int64_t count = std::int64_t(DigitsValue(wholeBytes, run.WholeDigits)) * 10000;
+  if (run.Point != nullptr) count += DigitsValue(decimals, 4);
   spelled.Value = CountedCoordinate(run.Negative ? -count : count);
   // The sign stands in the byte before the digits.
   unsigned length = run.WholeDigits + unsigned(run.Negative);
