@@ -147,20 +147,26 @@ bool ReplaceDxf(const std::string& dxf, const std::string& newName, const unsign
 // One thread: takes the next plot file until none is left; counts failures.
 void Work(const std::vector<PlotFile>& plots, std::atomic<std::size_t>& next,
           std::atomic<int>& failed) {
-  auto input = std::make_unique<unsigned char[]>(FloorChunk);
-  auto output = std::make_unique<unsigned char[]>(FloorChunk);
-  std::memset(output.get(), ' ', FloorChunk);
+  // On a page's start: a copy to or from the page cache that starts off one
+  // takes some processors twice as long.
+  struct PageAligned {
+    alignas(4096) unsigned char Bytes[FloorChunk];
+  };
+  auto inputPages = std::make_unique<PageAligned>();
+  auto outputPages = std::make_unique<PageAligned>();
+  unsigned char* input = inputPages->Bytes;
+  unsigned char* output = outputPages->Bytes;
+  std::memset(output, ' ', FloorChunk);
   for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < plots.size();) {
     const PlotFile& plot = plots[k];
     std::uint64_t checksum = 0;
-    bool ok = ReadWhole(plot.Path.c_str(), input.get(), checksum) &&
-              ReadWhole(plot.Path.c_str(), input.get(), checksum);
+    bool ok = ReadWhole(plot.Path.c_str(), input, checksum) &&
+              ReadWhole(plot.Path.c_str(), input, checksum);
     if (ok) {
       output[0] = static_cast<unsigned char>(checksum | 0x40);
       std::string dxf = DxfOf(plot.Path);
       std::string folder = plot.Path.substr(0, plot.Path.find_last_of('/') + 1);
-      ok = ReplaceDxf(dxf, folder + ".floor-" + std::to_string(k) + ".tmp", output.get(),
-                      plot.DxfBytes);
+      ok = ReplaceDxf(dxf, folder + ".floor-" + std::to_string(k) + ".tmp", output, plot.DxfBytes);
     }
     if (!ok) {
       std::perror(plot.Path.c_str());
