@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "dxf/number_format.h"
 #include "geometry/extents.h"
 #include "plot_generator.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "hpgl/drawing.h"
 #include "hpgl/mode.h"
 #include "support/child_run.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "hpgl/mode.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "hpgl/mode.h"
 #include "dxf/number_format.h"
 #include "io/platform.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "hpgl/mode.h"
 #include "io/platform.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "run/conversion_run.h"
+#include "run/two_pass_run.h"
 #include "hpgl/interpreter.h"
 #include "dxf/hpgl_dxf.h"
 #include "dxf/number_format.h"
@@ -17,28 +17,13 @@ namespace {
 // Pages lie side by side, this far apart on the sheet.
 constexpr double PageGapMillimetres = 10;
 
-void Say(RunState& run, std::string_view text) {
-  Append(run.Console, text);
-  FlushSink(run.Console);
-}
-
-// The message, and with it the file as the system names it and why the
-// system refused it (`code` 0 where it did not say).
-void SayProblem(RunState& run, std::string_view message, std::string_view name, int code = 0) {
-  run.Problem.assign(message).append(name);
-  Say(run, run.Problem);
-  Say(run, LineEnd);
-  run.ProblemFile = code != 0 ? name : "";
-  run.ProblemCode = code;
-}
-
 void CountLine(TextSink& console, std::string_view label, std::int64_t count) {
   Append(console, label);
   FormatInteger(console, count, 5);
   Append(console, LineEnd);
 }
 
-void WriteSummary(RunState& run, const HpglInterpreter& plot) {
+void WriteHpglSummary(RunState& run, const HpglInterpreter& plot) {
   TextSink& console = run.Console;
   const HpglCounts& counts = plot.Drawing.Counts;
   Append(console, LineEnd);
@@ -106,91 +91,95 @@ bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCoun
   return false;
 }
 
-int RunHpglPasses(RunState& run, std::string_view dxfName, const HpglOptions& options,
-                  OutputFile* output) {
-  auto plot = std::make_unique<HpglInterpreter>();
-  const double unitScale = options.PlotterUnits ? 1.0 : 0.025;
-  run.PlotFile.BeforeRead = BeforePlotRefill;
-  run.PlotFile.BeforeReadContext = &run;
-  run.Problem.clear();
+// The HP-GL mode's passes around the one run's: the same interpreter in
+// both, pass 1 measuring (the extents, pens, line types and pages, and a
+// count of what pass 2 writes), pass 2 drawing into the output.
+class HpglMode final : public TwoPassMode {
+ public:
+  explicit HpglMode(const HpglOptions& options)
+      : options_(options), plot_(std::make_unique<HpglInterpreter>()),
+        unitScale_(options.PlotterUnits ? 1.0 : 0.025) {}
 
-  Say(run, "Pass 1\r\n");
-  StartHpglReader(plot->Reader, run.PlotFile);
-  StartDrawing(plot->Drawing, false, nullptr, unitScale);
-  ResetPlotter(*plot);
-  // A limit known before the reading (given, or of a size known) stops pass
-  // 1 as soon as the drawing passes it, a fill in the middle of its pieces:
-  // a few bytes that redraw a full polygon buffer again and again take no
-  // longer than the limit's work.
-  const std::uint64_t sizeBefore = SizeBeforeReading(run.PlotFile);
-  if (options.MostVertices >= 0 || sizeBefore > 0) {
-    plot->Drawing.StopAt = VertexLimit(options, sizeBefore);
+  void PassOne(RunState& run) override {
+    Say(run, "Pass 1\r\n");
+    StartHpglReader(plot_->Reader, run.PlotFile);
+    StartDrawing(plot_->Drawing, false, nullptr, unitScale_);
+    ResetPlotter(*plot_);
+    // A limit known before the reading (given, or of a size known) stops
+    // pass 1 as soon as the drawing passes it, a fill in the middle of its
+    // pieces: a few bytes that redraw a full polygon buffer again and again
+    // take no longer than the limit's work.
+    const std::uint64_t sizeBefore = SizeBeforeReading(run.PlotFile);
+    if (options_.MostVertices >= 0 || sizeBefore > 0) {
+      plot_->Drawing.StopAt = VertexLimit(options_, sizeBefore);
+    }
+    RunHpglCommands(*plot_);
   }
-  RunHpglCommands(*plot);
-  if (run.PlotFile.Failed) {
-    SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
-    return ExitFileFailure;
-  }
-  const double gap = PageGapMillimetres * 40 * unitScale;
-  FinishDrawing(plot->Drawing);
-  if (options.OnlyDrawings && DrawsNothing(plot->Drawing.Counts)) {
-    SayProblem(run, "not converted: it draws nothing", "");
-    return ExitFileFailure;
-  }
-  if (!WithinVertexLimit(run, options, plot->Drawing.Counts, plot->Drawing.StopAt)) {
-    return ExitFileFailure;
-  }
-  // Pass 2 writes what pass 1 counted, and no more: a plot file that changed
-  // between the passes so that it draws more is given up as it passes that.
-  const std::int64_t counted = VerticesWritten(plot->Drawing.Counts);
-  Extents sheet = SheetExtents(plot->Drawing, gap);
-  WriteExtentsLine(run.Console, sheet);
-  std::vector<PenLayer> layers;
-  for (int pen = 0; pen <= MostPens; ++pen) {
-    const PenSetting& setting = plot->Drawing.Pens[std::size_t(pen)];
-    if (setting.Used) layers.push_back({pen, setting.FirstColour});
-  }
-  plot->Drawing.PageStep = PageStepOf(plot->Drawing, gap);
 
-  Say(run, "Pass 2\r\n");
-  if (!ReopenPlotFile(run)) {
-    SayProblem(run, "Error reopening ", run.PlotName, LastFailure());
-    return ExitFileFailure;
+  bool AfterPassOne(RunState& run) override {
+    const double gap = PageGapMillimetres * 40 * unitScale_;
+    HpglDrawing& drawing = plot_->Drawing;
+    FinishDrawing(drawing);
+    if (options_.OnlyDrawings && DrawsNothing(drawing.Counts)) {
+      SayProblem(run, "not converted: it draws nothing", "");
+      return false;
+    }
+    if (!WithinVertexLimit(run, options_, drawing.Counts, drawing.StopAt)) return false;
+    // Pass 2 writes what pass 1 counted, and no more: a plot file that
+    // changed between the passes so that it draws more is given up as it
+    // passes that.
+    counted_ = VerticesWritten(drawing.Counts);
+    sheet_ = SheetExtents(drawing, gap);
+    WriteExtentsLine(run.Console, sheet_);
+    for (int pen = 0; pen <= MostPens; ++pen) {
+      const PenSetting& setting = drawing.Pens[std::size_t(pen)];
+      if (setting.Used) layers_.push_back({pen, setting.FirstColour});
+    }
+    drawing.PageStep = PageStepOf(drawing, gap);
+    return true;
   }
-  DrawingHead head;
-  head.DrawingExtents = sheet;
-  head.Limits = sheet;
-  head.Layers = layers;
-  head.LineTypes = plot->Drawing.LineTypes;
-  WriteHpglPrologue(run.DxfFile, head);
-  StartDrawing(plot->Drawing, true, &run.DxfFile, unitScale);
-  plot->Unknown.clear();
-  plot->PolygonPointsDropped = 0;
-  StartHpglReader(plot->Reader, run.PlotFile);
-  ResetPlotter(*plot);
-  plot->Drawing.StopAt = counted;
-  RunHpglCommands(*plot);
-  FinishDrawing(plot->Drawing);
-  if (run.PlotFile.Failed || VerticesWritten(plot->Drawing.Counts) > counted) {
-    SayProblem(run, "Error reading ", run.PlotName, run.PlotFile.Error);
-    return ExitFileFailure;
+
+  bool PassTwo(RunState& run) override {
+    DrawingHead head;
+    head.DrawingExtents = sheet_;
+    head.Limits = sheet_;
+    head.Layers = layers_;
+    head.LineTypes = plot_->Drawing.LineTypes;
+    WriteHpglPrologue(run.DxfFile, head);
+    StartDrawing(plot_->Drawing, true, &run.DxfFile, unitScale_);
+    plot_->Unknown.clear();
+    plot_->PolygonPointsDropped = 0;
+    StartHpglReader(plot_->Reader, run.PlotFile);
+    ResetPlotter(*plot_);
+    plot_->Drawing.StopAt = counted_;
+    RunHpglCommands(*plot_);
+    FinishDrawing(plot_->Drawing);
+    if (run.PlotFile.Failed || VerticesWritten(plot_->Drawing.Counts) > counted_) return false;
+    WriteHpglEpilogue(run.DxfFile);
+    run.UnknownCount = 0;
+    for (const auto& entry : plot_->Unknown) run.UnknownCount += entry.second;
+    return true;
   }
-  WriteHpglEpilogue(run.DxfFile);
-  if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
-  run.PlotFile.Fd = -1;
-  if (!CloseSink(run.DxfFile)) {
-    SayProblem(run, "Error writing ", dxfName, run.DxfFile.Error);
-    return ExitFileFailure;
-  }
-  run.UnknownCount = 0;
-  for (const auto& entry : plot->Unknown) run.UnknownCount += entry.second;
-  // The summary first, the rename as the last act, as in the .obx mode.
-  WriteSummary(run, *plot);
-  if (output && !ReplaceWithOutput(*output)) {
-    SayProblem(run, "Error writing ", dxfName, LastFailure());
-    return ExitFileFailure;
-  }
-  return ExitConverted;
+
+  void WriteSummary(RunState& run) override { WriteHpglSummary(run, *plot_); }
+
+ private:
+  const HpglOptions& options_;
+  std::unique_ptr<HpglInterpreter> plot_;
+  const double unitScale_;
+  std::int64_t counted_ = 0;
+  Extents sheet_{};
+  std::vector<PenLayer> layers_;
+};
+
+RunNames NamesOf(std::string_view plotName, std::string_view outputName) {
+  RunNames names;
+  names.PlotShown = names.PlotFile = plotName;
+  names.OutputShown = names.OutputFile = outputName;
+  names.PassTwoBanner = "Pass 2\r\n";
+  names.ReopenMessage = "Error reopening ";
+  names.SummaryEndsLine = true;
+  return names;
 }
 
 }  // namespace
@@ -211,27 +200,12 @@ int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view
   run.BaseName = plotName;
   int plotFd = OpenPlotFile(run.PlotName);
   if (plotFd < 0) {
-    SayProblem(run, "Error opening ", plotName, LastFailure());
+    SayProblem(run, "Error opening ", plotName, plotName, LastFailure());
     return ExitFileFailure;
   }
   StartFileBytes(run.PlotFile, plotFd);
-  OutputFile output;
-  int dxfFd = CreateOutputFile(output, std::string(dxfName), plotFd);
-  if (dxfFd < 0) {
-    SayProblem(run, "Error creating ", dxfName, LastFailure());
-    CloseFile(plotFd);
-    run.PlotFile.Fd = -1;
-    return ExitFileFailure;
-  }
-  run.DxfFile.Fd = dxfFd;
-  run.DxfFile.Failed = false;
-  run.DxfFile.Used = 0;
-  int status = RunHpglPasses(run, dxfName, options, &output);
-  if (run.PlotFile.Fd >= 0) CloseFile(run.PlotFile.Fd);
-  run.PlotFile.Fd = -1;
-  if (run.DxfFile.Fd >= 0) CloseSink(run.DxfFile);
-  if (status != ExitConverted) DiscardOutput(output);
-  return status;
+  HpglMode mode(options);
+  return RunTwoPasses(run, mode, NamesOf(plotName, dxfName));
 }
 
 int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
@@ -239,8 +213,8 @@ int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view 
   run.PlotName = plotName;
   run.BaseName = plotName;
   StartMemoryBytes(run.PlotFile, plotBytes);
-  run.DxfFile.Fd = -1;
-  return RunHpglPasses(run, DefaultDxfName(plotName), options, nullptr);
+  HpglMode mode(options);
+  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultDxfName(plotName)));
 }
 
 bool IsUnitsOption(std::string_view argument) {

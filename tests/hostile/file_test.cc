@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "hpgl/mode.h"
 #include "hostile/run_invariants.h"
 #include "support/child_run.h"

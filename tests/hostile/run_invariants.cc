@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 
 namespace obxtodxf {
 namespace {

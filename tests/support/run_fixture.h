@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 #include "geometry/extents.h"
 #include "io/byte_source.h"
 #include "state/run_state.h"

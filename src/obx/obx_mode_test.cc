@@ -1,4 +1,4 @@
-#include "run/conversion_run.h"
+#include "obx/obx_mode.h"
 
 #include <gtest/gtest.h>
 
