@@ -211,6 +211,8 @@ struct JobHeld {
   bool Held = false;
 };
 
+// At a rename that waits for the disk, and at the worker's end: the job goes
+// back to the count, for a worker that waits for one.
 void GiveUpJob(void* context) {
   JobHeld& job = *static_cast<JobHeld*>(context);
   if (job.Held) GiveSemaphore(job.Work->Jobs);
@@ -219,7 +221,8 @@ void GiveUpJob(void* context) {
 
 // A worker: one plot file after another, each with a run state as a fresh
 // process has it, in the same memory; its console text is dropped (a failed
-// sink drops what it is given), as the tree reports for it.
+// sink drops what it is given), as the tree reports for it. It holds a job
+// from before it takes a file until its rename waits, or to its end.
 void ConvertFiles(void* context) {
   TreeWork& work = *static_cast<TreeWork*>(context);
   auto run = std::make_unique_for_overwrite<RunState>();

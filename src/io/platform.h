@@ -69,9 +69,9 @@ void DiscardOutput(OutputFile& file);
 
 // From now on this thread calls `handler(context)` just before the calls that
 // wait for the disk rather than the processor: a new file's rename over an
-// earlier one, where ext4 starts writing the new file out and waits for the
-// device's queue. A run of many files hands the processor to another worker
-// there. A null handler ends it.
+// earlier one, where ext4 first writes the new file out (its auto_da_alloc).
+// A run of many files hands its job to another worker there. A null handler
+// ends it.
 void OnWaitingForDisk(void (*handler)(void* context), void* context);
 
 // True for the name of a new output file (".obxtodxf-XXXXXXXXXXXX.tmp"), which
