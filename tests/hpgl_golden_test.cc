@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -17,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "obx/obx_mode.h"
 #include "hpgl/drawing.h"
 #include "hpgl/mode.h"
+#include "obx/obx_mode.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
 
@@ -145,8 +146,192 @@ TEST_P(HpglGoldenTest, PassOneCountsWhatPassTwoWrites) {
   EXPECT_EQ(SinkText(run->DxfFile), "") << "nothing written";
 }
 
+// An output that records what pass 2 hands it and notes every call that
+// breaks the seam's order: Begin first and once, End last, a polyline's
+// vertices alone between its begin and its end (at least two of them), each
+// page announced in turn before its first entity, no page left empty, every
+// style of a layer and a line type the head lists, and every point inside
+// the head's extents and its page's box at its step.
+class RecordingOutput final : public DrawingOutput {
+ public:
+  std::vector<std::string> Faults;
+  DrawingHead Head;
+  std::vector<PenLayer> Layers;
+  std::int64_t Entities = 0;
+
+  void Begin(const DrawingHead& head) override {
+    Check(Calls++ == 0, "Begin is not the first call");
+    Head = head;
+    Layers.assign(head.Layers.begin(), head.Layers.end());
+    for (const LineTypeEntry& type : head.LineTypes) LineTypes.push_back(type.Name);
+  }
+  void End() override {
+    Call("End");
+    Check(!Ended, "End twice");
+    Ended = true;
+    Check(Page + 1 == Head.PageCount, "pages announced: " + std::to_string(Page + 1) +
+                                          ", the head says " + std::to_string(Head.PageCount));
+  }
+  void StartPage(std::int64_t page) override {
+    Call("StartPage");
+    Check(page == Page + 1,
+          "StartPage(" + std::to_string(page) + ") after page " + std::to_string(Page));
+    Check(Page < 0 || PageEntities > 0, "page " + std::to_string(Page) + " left empty");
+    Page = page;
+    PageEntities = 0;
+  }
+  void BeginPolyline(const EntityStyle& style, bool) override {
+    Entity("BeginPolyline", style);
+    InPolyline = true;
+    Vertices = 0;
+  }
+  void PutVertex(Point at, double) override {
+    ++Calls;
+    Check(InPolyline, "PutVertex outside a polyline");
+    Inside(at);
+    ++Vertices;
+  }
+  void EndPolyline() override {
+    ++Calls;
+    Check(InPolyline, "EndPolyline with none begun");
+    Check(Vertices >= 2, "a polyline of " + std::to_string(Vertices) + " vertices");
+    InPolyline = false;
+  }
+  void PutArc(const EntityStyle& style, Point, double radius, double, double) override {
+    Entity("PutArc", style);
+    Check(radius > 0, "an arc of no radius");
+  }
+  void PutCircle(const EntityStyle& style, Point centre, double radius) override {
+    Entity("PutCircle", style);
+    Inside({centre.X - radius, centre.Y - radius});
+    Inside({centre.X + radius, centre.Y + radius});
+  }
+  void PutSolid(const EntityStyle& style, const Point (&corners)[4], int) override {
+    Entity("PutSolid", style);
+    for (const Point& p : corners) Inside(p);
+  }
+  void PutLine(const EntityStyle& style, Point from, Point to) override {
+    Entity("PutLine", style);
+    Inside(from);
+    Inside(to);
+  }
+  void PutPoint(const EntityStyle& style, Point at) override {
+    Entity("PutPoint", style);
+    Inside(at);
+  }
+  void PutText(const EntityStyle& style, const TextEntity& text) override {
+    Entity("PutText", style);
+    Check(!text.Bytes.empty(), "an empty text");
+  }
+
+ private:
+  void Check(bool holds, const std::string& fault) {
+    if (!holds && Faults.size() < 10) Faults.push_back(fault);
+  }
+  void Call(const char* name) {
+    Check(Calls++ > 0, std::string(name) + " before Begin");
+    Check(!Ended, std::string(name) + " after End");
+    Check(!InPolyline, std::string(name) + " inside a polyline");
+  }
+  void Entity(const char* name, const EntityStyle& style) {
+    Call(name);
+    Check(Page >= 0, std::string(name) + " before the first StartPage");
+    ++PageEntities;
+    ++Entities;
+    bool layer = std::any_of(Layers.begin(), Layers.end(),
+                             [&](const PenLayer& l) { return l.Pen == style.Pen; });
+    Check(layer, std::string(name) + " on pen " + std::to_string(style.Pen) + ", not a layer");
+    bool type = style.LineType.empty() ||
+                std::find(LineTypes.begin(), LineTypes.end(), style.LineType) != LineTypes.end();
+    Check(type, std::string(name) + " of line type " + std::string(style.LineType) +
+                    ", not in the table");
+  }
+  // A point in the sheet's extents, and in its page's box moved by its step
+  // (within a rounding of the move).
+  void Inside(Point p) {
+    const Extents& e = Head.DrawingExtents;
+    const double slack = 1e-9 * (1 + std::fabs(e.MaxX) + std::fabs(e.MinX));
+    const std::string at = "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+    Check(p.X >= e.MinX - slack && p.X <= e.MaxX + slack && p.Y >= e.MinY && p.Y <= e.MaxY,
+          at + " outside the extents");
+    const double x = p.X - double(Page) * Head.PageStep;
+    const Extents& box = Head.PageBox;
+    Check(x >= box.MinX - slack && x <= box.MaxX + slack && p.Y >= box.MinY && p.Y <= box.MaxY,
+          at + " outside page " + std::to_string(Page) + "'s box");
+  }
+
+  std::vector<std::string> LineTypes;
+  std::int64_t Calls = 0;
+  bool Ended = false;
+  std::int64_t Page = -1, PageEntities = 0;
+  bool InPolyline = false;
+  std::int64_t Vertices = 0;
+};
+
+std::string FaultsOf(const RecordingOutput& output) {
+  std::string text;
+  for (const std::string& fault : output.Faults) text += fault + "; ";
+  return text;
+}
+
+// Pass 2 hands each golden case's drawing to its output in the seam's order.
+TEST_P(HpglGoldenTest, OutputCallsWellFormed) {
+  Golden expected = LoadGolden(GetParam());
+  if (expected.Exit != 0) GTEST_SKIP() << "pass 2 does not run";
+  auto run = MemoryRun("");
+  RecordingOutput output;
+  EXPECT_EQ(
+      DrawHpglBytes(*run, expected.File, expected.Plot, OptionsOf(expected.Arguments), output), 0);
+  EXPECT_EQ(output.Faults, std::vector<std::string>{}) << FaultsOf(output);
+  EXPECT_EQ(output.Entities == 0,
+            expected.Dxf.find("\r\nENTITIES\r\n  0\r\nENDSEC") != std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HpglGoldenTest, testing::ValuesIn(GoldenFiles()),
                          CaseNameOf);
+
+// What the head tells the formats of paper: each pen's colour on white
+// paper as it first drew (the palette, PC's colour, ACI 7 above pen 7 as
+// black), the units, the default width, and the pages' box and step.
+TEST(HpglOutputHead, PensUnitsAndPages) {
+  // Pen 2 draws red before PC changes it; PC3 gives its own colour (the
+  // range 0 to 255); PC shows HP-GL/2, so SP0 draws white; pen 262 has ACI
+  // 7; pen 4 draws after PC4; has given back the palette's yellow.
+  const std::string plot =
+      "IN;SP1;PA0,0;PD400,400;PU;SP2;PD;PA1,1;PU;PC2,0,0,255;SP2;PD;PA2,2;PU;"
+      "PC3,10,20,30;SP3;PD;PA3,3;PU;SP0;PD;PA4,4;PU;SP262;PD;PA5,5;PU;"
+      "PC4,1,2,3;PC4;SP4;PD;PA6,6;PU;PG;SP1;PA0,0;PD800,400;PU;";
+  struct Expected {
+    int Pen;
+    std::uint32_t Rgb;
+  };
+  const Expected pens[] = {{0, 0xFFFFFF}, {1, 0x000000}, {2, 0xFF0000},
+                           {3, 0x0A141E}, {4, 0xFFFF00}, {262, 0x000000}};
+  for (bool plu : {false, true}) {
+    auto run = MemoryRun("");
+    RecordingOutput output;
+    HpglOptions options;
+    options.PlotterUnits = plu;
+    ASSERT_EQ(DrawHpglBytes(*run, "pens.plt", plot, options, output), 0);
+    EXPECT_EQ(output.Faults, std::vector<std::string>{}) << FaultsOf(output);
+    const DrawingHead& head = output.Head;
+    ASSERT_EQ(output.Layers.size(), std::size(pens));
+    for (std::size_t k = 0; k < std::size(pens); ++k) {
+      EXPECT_EQ(output.Layers[k].Pen, pens[k].Pen);
+      EXPECT_EQ(output.Layers[k].Rgb, pens[k].Rgb) << "pen " << pens[k].Pen;
+    }
+    const double mm = plu ? 40 : 1;  // drawing units in a millimetre
+    EXPECT_EQ(head.UnitsPerMillimetre, mm);
+    EXPECT_DOUBLE_EQ(head.DefaultPenWidth, 0.35 * mm);
+    EXPECT_EQ(head.PageCount, 2);
+    // The pages (0,0)-(10,10) and (0,0)-(20,10) mm: a step of the widest
+    // and 10 mm.
+    EXPECT_DOUBLE_EQ(head.PageBox.MaxX, 20 * mm);
+    EXPECT_DOUBLE_EQ(head.PageBox.MaxY, 10 * mm);
+    EXPECT_DOUBLE_EQ(head.PageStep, 30 * mm);
+    EXPECT_DOUBLE_EQ(head.DrawingExtents.MaxX, 50 * mm);
+  }
+}
 
 // ---- Arcs of many turns --------------------------------------------------
 
@@ -159,6 +344,33 @@ RunOutput ConvertHpgl(const std::string& plot) {
   auto run = MemoryRun("");
   EXPECT_EQ(ConvertHpglBytes(*run, "plot.plt", plot, HpglOptions{}), 0);
   return RunOutput{SinkText(run->Console), SinkText(run->DxfFile)};
+}
+
+// A command's row says how its parameters are read and whether it shows the
+// plot to be HP-GL/2, drawn or not: WD's text runs to the label terminator
+// whatever it holds, and MC (not drawn) lets SP0 select pen 0 as PW does.
+TEST(HpglCommandTable, RowsSayHowParametersAreRead) {
+  struct Case {
+    const char* Plot;
+    const char* SamePlot;  // draws the same DXF
+    const char* Console;   // in the console of Plot
+  };
+  const Case cases[] = {
+      {"IN;WDPA0,0;PD4000,4000;\x03SP1;PA0,0;PD400,400;", "IN;SP1;PA0,0;PD400,400;",
+       "Unsupported Command WD:     1"},
+      {"IN;MC1;SP0;PA0,0;PD400,400;", "IN;PW;SP0;PA0,0;PD400,400;",
+       "Unsupported Command MC:     1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Plot);
+    RunOutput got = ConvertHpgl(c.Plot);
+    RunOutput same = ConvertHpgl(c.SamePlot);
+    EXPECT_TRUE(got.Dxf == same.Dxf) << FirstDifference(got.Dxf, same.Dxf);
+    EXPECT_NE(got.Console.find(c.Console), std::string::npos) << got.Console;
+  }
+  // Without a sign of HP-GL/2, SP0 puts the pen away.
+  EXPECT_NE(ConvertHpgl("IN;SP0;PA0,0;PD400,400;").Console.find("Lines       :    0"),
+            std::string::npos);
 }
 
 // An arc of more than a turn is drawn as one turn and the rest of the way to
@@ -549,18 +761,28 @@ struct UsageCase {
 };
 
 const UsageCase UsageCases[] = {
-    {"NoPlotFile", {}, "--hpgl takes a plot file and, if wanted, the DXF file's name"},
-    {"ThreeNames", {"a.plt", "a.dxf", "b.dxf"},
-     "--hpgl takes a plot file and, if wanted, the DXF file's name"},
+    {"NoPlotFile", {}, "--hpgl takes a plot file and, if wanted, the output file's name"},
+    {"ThreeNames",
+     {"a.plt", "a.dxf", "b.dxf"},
+     "--hpgl takes a plot file and, if wanted, the output file's name"},
     {"UnknownUnit", {"--units", "cm", "a.plt"}, "--units takes mm or plu"},
     {"UnitMissing", {"a.plt", "--units"}, "--units takes mm or plu"},
     {"UnknownOption", {"--scale", "a.plt"}, "unrecognized option '--scale'"},
-    {"MaxVerticesMissing", {"a.plt", "--max-vertices"}, "--max-vertices takes a whole number of vertices"},
-    {"MaxVerticesEmpty", {"--max-vertices=", "a.plt"}, "--max-vertices takes a whole number of vertices"},
-    {"MaxVerticesNegative", {"--max-vertices", "-5", "a.plt"},
+    {"MaxVerticesMissing",
+     {"a.plt", "--max-vertices"},
      "--max-vertices takes a whole number of vertices"},
-    {"MaxVerticesNotANumber", {"--max-vertices=1e6", "a.plt"},
+    {"MaxVerticesEmpty",
+     {"--max-vertices=", "a.plt"},
      "--max-vertices takes a whole number of vertices"},
+    {"MaxVerticesNegative",
+     {"--max-vertices", "-5", "a.plt"},
+     "--max-vertices takes a whole number of vertices"},
+    {"MaxVerticesNotANumber",
+     {"--max-vertices=1e6", "a.plt"},
+     "--max-vertices takes a whole number of vertices"},
+    {"UnknownFormat", {"--to", "png", "a.plt"}, "--to takes dxf, svg or pdf"},
+    {"FormatMissing", {"a.plt", "--to"}, "--to takes dxf, svg or pdf"},
+    {"FormatInUpperCase", {"--to=SVG", "a.plt"}, "--to takes dxf, svg or pdf"},
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.Name; }

@@ -41,17 +41,10 @@ bool IsUnknownOption(std::string_view argument) {
   return !NameExists(name + ".obx") && !(HasPlotEnding(argument) && NameExists(name));
 }
 
-// `obxtodxf NAME`: the arguments are the whole command line's.
-int RunPlain(RunState& run, std::span<const std::string_view> arguments) {
-  if (arguments.size() != 1) {
-    WriteUsage(run.Console);
-    SayTryHelp();
-    HoldOwnConsoleWindow();
-    return ExitUsage;
-  }
-  const std::string_view argument = arguments[0];
+// `obxtodxf NAME` in `format`, the plot's name the one argument.
+int ConvertNamed(RunState& run, std::string_view argument, OutputFormat format) {
   if (IsUnknownOption(argument)) return WrongCommandLine(UnrecognizedOption(argument));
-  const int status = ConversionRun(run, argument);
+  const int status = ConversionRun(run, argument, format);
   if (status == ExitFileFailure) {
     SayReason(run);
     if (run.Problem.starts_with("Error opening") && !NameExists(std::string(argument) + ".obx")) {
@@ -60,6 +53,27 @@ int RunPlain(RunState& run, std::span<const std::string_view> arguments) {
   }
   HoldOwnConsoleWindow();  // for a plot dropped onto the program on Windows
   return status;
+}
+
+// `obxtodxf NAME`: the arguments are the whole command line's.
+int RunPlain(RunState& run, std::span<const std::string_view> arguments) {
+  if (arguments.size() != 1) {
+    WriteUsage(run.Console);
+    SayTryHelp();
+    HoldOwnConsoleWindow();
+    return ExitUsage;
+  }
+  return ConvertNamed(run, arguments[0], OutputFormat::Dxf);
+}
+
+// `obxtodxf --svg NAME` and `--pdf NAME`: NAME.obx drawn in that format.
+int RunPaper(RunState& run, std::span<const std::string_view> arguments) {
+  if (arguments.size() != 2) {
+    return WrongCommandLine(std::string(arguments[0]) + " takes the name of one .obx plot");
+  }
+  OutputFormat format = OutputFormat::Dxf;
+  FormatOfWord(arguments[0].substr(2), format);
+  return ConvertNamed(run, arguments[1], format);
 }
 
 int RunHpgl(RunState& run, std::span<const std::string_view> arguments) {
@@ -92,11 +106,18 @@ constexpr ModeEntry ModeTable[] = {
      "  obxtodxf --tree [-j N] FOLDER...  converts every .obx file below the folders,\r\n"
      "                                    each into the .dxf file beside it\r\n",
      RunTree},
+    {"--svg",
+     "  obxtodxf --svg NAME               draws NAME.obx into NAME.svg\r\n"
+     "  obxtodxf --pdf NAME               draws NAME.obx into NAME.pdf\r\n",
+     RunPaper},
+    {"--pdf", "", RunPaper},
     {"--hpgl",
-     "  obxtodxf --hpgl [--units U] [--max-vertices N] PLOTFILE [DXFFILE]\r\n"
+     "  obxtodxf --hpgl [--units U] [--max-vertices N] [--to F] PLOTFILE [OUTFILE]\r\n"
      "                                    converts an HP-GL or HP-GL/2 plot file of any\r\n"
-     "                                    program (plain, or in a PCL job) into DXFFILE,\r\n"
-     "                                    by default PLOTFILE with the ending .dxf\r\n"
+     "                                    program (plain, or in a PCL job) into OUTFILE,\r\n"
+     "                                    by default PLOTFILE with the ending .dxf;\r\n"
+     "                                    OUTFILE's ending .svg or .pdf, or --to,\r\n"
+     "                                    chooses SVG or PDF\r\n"
      "  obxtodxf --tree --hpgl [--units U] [--max-vertices N] [-j N] FOLDER...\r\n"
      "                                    --hpgl for every .plt, .hpgl, .hpg, .hgl,\r\n"
      "                                    .hp2 and .prn file below the\r\n"
@@ -130,8 +151,9 @@ void WriteHelp(TextSink& console) {
   Append(console,
          "\r\n"
          "Options of --tree:\r\n"
-         "  -j N   converts N files at a time, 1 to 256 (by default one for each\r\n"
-         "         processor the program may use)\r\n"
+         "  -j N     converts N files at a time, 1 to 256 (by default one for each\r\n"
+         "           processor the program may use)\r\n"
+         "  --to F   writes each drawing as F: dxf (the default), svg or pdf\r\n"
          "\r\n"
          "Options of --hpgl:\r\n"
          "  --units mm    the DXF in millimetres of the paper (the default)\r\n"
@@ -140,6 +162,7 @@ void WriteHelp(TextSink& console) {
          "                a drawing that would write more than N vertices (each ARC,\r\n"
          "                CIRCLE and TEXT as one) stops, writing no DXF; by default\r\n"
          "                2^20 and 64 for each byte of the plot file\r\n"
+         "  --to F        writes the drawing as F: dxf, svg or pdf\r\n"
          "\r\n"
          "The manual page (man obxtodxf) and the README tell the rest.\r\n");
   FlushSink(console);

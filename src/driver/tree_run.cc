@@ -23,7 +23,7 @@ namespace {
 struct TreeOptions {
   int Jobs = 0;
   bool Hpgl = false;  // the plot files of other HP-GL programs, not .obx files
-  HpglOptions HpglSettings;
+  HpglOptions HpglSettings;  // its Format the output's, in both modes
   std::vector<std::string> Folders;
 };
 
@@ -53,6 +53,10 @@ bool ReadTreeArguments(std::span<const std::string_view> arguments, TreeOptions&
     }
     if (IsMaxVerticesOption(argument)) {
       if (!ReadMaxVerticesOption(arguments, k, options.HpglSettings, problem)) return false;
+      continue;
+    }
+    if (IsFormatOption(argument)) {
+      if (!ReadFormatOption(arguments, k, options.HpglSettings.Format, problem)) return false;
       continue;
     }
     if (argument.substr(0, 2) != "-j") {
@@ -163,7 +167,7 @@ void WalkFolder(Walk& walk, const std::string& top) {
       walk.Items.push_back({std::move(path), 0, false, {}, true});
     } else if (walk.Hpgl) {
       // On Windows names differ in more than their case, as its files do.
-      std::string dxf = DefaultDxfName(entry.Name);
+      std::string dxf = DefaultOutputName(entry.Name);
       if (FolderSeparator == '\\') {
         for (char& c : dxf) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
       }
@@ -242,9 +246,10 @@ void ConvertFiles(void* context) {
     run->BytesRead = &work.BytesRead;
     std::string_view path = plot.Path;
     const TreeOptions& options = *work.Options;
-    int status = options.Hpgl ? HpglConversionRun(*run, path, DefaultDxfName(path),
+    const OutputFormat format = options.HpglSettings.Format;
+    int status = options.Hpgl ? HpglConversionRun(*run, path, DefaultOutputName(path, format),
                                                   options.HpglSettings)
-                              : ConversionRun(*run, path.substr(0, path.size() - 4));
+                              : ConversionRun(*run, path.substr(0, path.size() - 4), format);
     // A file given up at an interruption did not fail: it was not done.
     if (status != ExitConverted && NotedEndingSignal() != 0) break;
     work.Results[place] = {true, status, run->UnknownCount, std::move(run->Problem),

@@ -47,7 +47,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ConvertPlot(const char* baseName) {
 // millimetres, into plotName with its ending replaced by ".dxf".
 extern "C" EMSCRIPTEN_KEEPALIVE int ConvertHpglPlot(const char* plotName) {
   return RunOnce([plotName](RunState& run) {
-    return obxtodxf::HpglConversionRun(run, plotName, obxtodxf::DefaultDxfName(plotName), {});
+    return obxtodxf::HpglConversionRun(run, plotName, obxtodxf::DefaultOutputName(plotName), {});
   });
 }
 

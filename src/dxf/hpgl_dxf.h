@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "dxf/number_format.h"
-#include "state/drawing_output.h"
+#include "dxf/record_parts.h"
 #include "io/text_sink.h"
+#include "state/aci_colour.h"
+#include "state/drawing_output.h"
 #include "state/run_state.h"
 
 namespace obxtodxf {
@@ -38,13 +40,6 @@ void BeginPolyline(TextSink& out, const EntityStyle& style, bool closed);
 void PutVertex(TextSink& out, const EntityStyle& style, Point at, double bulge);
 void EndPolyline(TextSink& out, const EntityStyle& style);
 
-// A real as every HP-GL record has it: the quick way of the DXF form where
-// it finds the digits, else PutReal's exact ways, with the same text.
-inline char* PutHpglReal(char* at, double value) {
-  if (std::optional<DxfFormText> form = QuickDxfForm(value)) return StoreDxfForm(at, *form);
-  return PutReal(at, value, HpglRealWidth, HpglDecimals);
-}
-
 // The lines in front of a straight vertex's first real, for its pen: made
 // once a polyline, copied as a whole block and cut to length.
 struct VertexHead {
@@ -57,9 +52,9 @@ VertexHead VertexHeadOf(int pen);
 inline void PutStraightVertex(TextSink& out, const VertexHead& head, Point at) {
   char* start = Reserve(out, sizeof head.Text + 2 * MaxRealText + 16);
   std::memcpy(start, head.Text.data(), sizeof head.Text);
-  char* p = PutHpglReal(start + head.Length, at.X);
+  char* p = PutValue(start + head.Length, at.X);
   std::memcpy(p, "\r\n 20\r\n", 7);
-  p = PutHpglReal(p + 7, at.Y);
+  p = PutValue(p + 7, at.Y);
   std::memcpy(p, "\r\n", 2);
   Commit(out, p + 2);
 }
@@ -80,17 +75,48 @@ void PutPoint(TextSink& out, const EntityStyle& style, Point at);
 
 void PutText(TextSink& out, const EntityStyle& style, const TextEntity& text);
 
-// The ACI colour (1 to 255) nearest to an RGB colour with components from 0
-// to 1; black and white both give 7, which readers show in the contrast of
-// their background.
-int NearestAciColour(double red, double green, double blue);
-// The colour an ACI colour (1 to 255) stands for, components from 0 to 1.
-void AciColourRgb(int colour, double (&rgb)[3]);
-// A shade of a fill on paper: the nearest ACI colour, but a light one that
-// would come out as 7 (which readers show black on a white background) is
-// 255, white, as the paper shows it.
-int NearestShadeColour(double red, double green, double blue);
+// The DXF as an output of the HP-GL mode's drawing: the records above, the
+// straight vertices of a polyline by the quick way with the head of its pen.
+class DxfDrawingOutput final : public DrawingOutput {
+ public:
+  explicit DxfDrawingOutput(TextSink& out) : Out(out) {}
+  void Begin(const DrawingHead& head) override { WriteHpglPrologue(Out, head); }
+  void End() override { WriteHpglEpilogue(Out); }
+  void StartPage(std::int64_t) override {}  // the places say the page
+  void BeginPolyline(const EntityStyle& style, bool closed) override {
+    Polyline = style;
+    Head = VertexHeadOf(style.Pen);
+    obxtodxf::BeginPolyline(Out, style, closed);
+  }
+  void PutVertex(Point at, double bulge) override {
+    if (bulge == 0) return PutStraightVertex(Out, Head, at);
+    obxtodxf::PutVertex(Out, Polyline, at, bulge);
+  }
+  void EndPolyline() override { obxtodxf::EndPolyline(Out, Polyline); }
+  void PutArc(const EntityStyle& style, Point centre, double radius, double startDegrees,
+              double endDegrees) override {
+    obxtodxf::PutArc(Out, style, centre, radius, startDegrees, endDegrees);
+  }
+  void PutCircle(const EntityStyle& style, Point centre, double radius) override {
+    obxtodxf::PutCircle(Out, style, centre, radius);
+  }
+  void PutSolid(const EntityStyle& style, const Point (&corners)[4], int colour) override {
+    obxtodxf::PutSolid(Out, style, corners, colour);
+  }
+  void PutLine(const EntityStyle& style, Point from, Point to) override {
+    obxtodxf::PutLine(Out, style, from, to);
+  }
+  void PutPoint(const EntityStyle& style, Point at) override { obxtodxf::PutPoint(Out, style, at); }
+  void PutText(const EntityStyle& style, const TextEntity& text) override {
+    obxtodxf::PutText(Out, style, text);
+  }
+  bool Failed() const override { return Out.Failed; }
 
+ private:
+  TextSink& Out;
+  EntityStyle Polyline;  // of the polyline being written
+  VertexHead Head;       // of its straight vertices
+};
 }  // namespace obxtodxf
 
 #endif  // OBXTODXF_DXF_HPGL_DXF_H_

@@ -14,19 +14,11 @@ namespace {
 bool Finite(Point p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 bool Same(Point a, Point b) { return a.X == b.X && a.Y == b.Y; }
 
-// Every point drawn widens the page's box; the first one makes it.
-void Widen(HpglDrawing& drawing, Point p) {
-  if (!drawing.PageDrawn) {
-    drawing.ThisPage = {p.X, p.Y, p.X, p.Y};
-    drawing.PageDrawn = true;
-    return;
-  }
-  WidenBox(drawing.ThisPage, p);
-}
-
-void WidenByBox(HpglDrawing& drawing, const Extents& box) {
-  Widen(drawing, {box.MinX, box.MinY});
-  Widen(drawing, {box.MaxX, box.MaxY});
+// Something is drawn on the page: the first thing announces the page.
+void NotePage(HpglDrawing& drawing) {
+  if (drawing.PageDrawn) return;
+  drawing.PageDrawn = true;
+  drawing.Output->StartPage(drawing.Page);
 }
 
 bool Inside(const Extents& window, Point p) {
@@ -83,10 +75,21 @@ void LookUpDash(HpglDrawing& drawing) {
       return;
     }
   }
-  if (drawing.Writing || drawing.Patterns.size() >= std::size_t(MostLineTypes)) return;
+  if (drawing.Patterns.size() >= drawing.MostPatterns) return;
   drawing.DashIndex = int(drawing.Patterns.size());
   drawing.Patterns.push_back(drawing.Dash);
   drawing.LineTypes.push_back(LineTypeOf(drawing.Dash, drawing.Patterns.size() - 1));
+}
+
+// A pen's layer takes its colours from its first use.
+[[gnu::noinline]] void NoteFirstUse(PenSetting& pen, int number) {
+  pen.Used = true;
+  pen.FirstColour = pen.Colour;
+  pen.FirstRgb = DefaultPenRgb(number);
+  if (pen.RgbGiven) {
+    pen.FirstRgb = 0;
+    for (double c : pen.Rgb) pen.FirstRgb = pen.FirstRgb << 8 | std::uint32_t(std::lround(c * 255));
+  }
 }
 
 // Each entity notes its style as it starts: the pen's layer and the line
@@ -94,9 +97,7 @@ void LookUpDash(HpglDrawing& drawing) {
 void NoteUse(HpglDrawing& drawing) {
   if (drawing.DashIndex == -2) LookUpDash(drawing);
   PenSetting& pen = drawing.Pens[std::size_t(drawing.Pen)];
-  if (pen.Used) return;
-  pen.Used = true;
-  pen.FirstColour = pen.Colour;
+  if (!pen.Used) NoteFirstUse(pen, drawing.Pen);
 }
 
 // The angle in [0, 360) for an ARC's group 50 and 51.
@@ -108,20 +109,18 @@ double Normalized(double degrees) {
 }
 
 void PutArcEntity(HpglDrawing& drawing, Point centre, double radius, double start, double sweep) {
-  // Pass 2 has its box from pass 1; it only notes that the page has a drawing.
-  if (drawing.Writing) {
-    Widen(drawing, centre);
-  } else {
+  NotePage(drawing);
+  ++drawing.Counts.Arcs;
+  DrawingOutput& out = *drawing.Output;
+  if (out.TakesBoxes()) {
+    // The box from the arc's own angles, before they are normalized.
     Extents box{centre.X, centre.Y, centre.X, centre.Y};
     WidenByArc(box, centre, radius, start, sweep);
-    WidenByBox(drawing, box);
+    return out.PutBox(box);
   }
-  ++drawing.Counts.Arcs;
-  if (!drawing.Writing) return;
   double from = sweep >= 0 ? start : start + sweep;
   double to = sweep >= 0 ? start + sweep : start;
-  PutArc(*drawing.Out, StyleNow(drawing), OnSheet(drawing, centre), radius, Normalized(from),
-         Normalized(to));
+  out.PutArc(StyleNow(drawing), OnSheet(drawing, centre), radius, Normalized(from), Normalized(to));
 }
 
 // The arc that a bulged edge from p to q stands for.
@@ -145,18 +144,13 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
     ++drawing.Counts.Polylines;
     ++drawing.Counts.Vertices;
     NoteUse(drawing);
-    Widen(drawing, a);
-    if (drawing.Writing) {
-      drawing.RunStyle = StyleNow(drawing);
-      drawing.RunHead = VertexHeadOf(drawing.RunStyle.Pen);
-      BeginPolyline(*drawing.Out, drawing.RunStyle, false);
-      PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, a));
-    }
+    NotePage(drawing);
+    drawing.Output->BeginPolyline(StyleNow(drawing), false);
+    drawing.Output->PutVertex(OnSheet(drawing, a), 0);
   }
   ++drawing.Counts.Lines;
   ++drawing.Counts.Vertices;
-  Widen(drawing, b);
-  if (drawing.Writing) PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, b));
+  drawing.Output->PutVertex(OnSheet(drawing, b), 0);
   drawing.RunLast = b;
 }
 
@@ -272,6 +266,19 @@ int DefaultPenColour(int pen) {
   return pen <= 255 ? pen : (pen - 1) % 255 + 1;
 }
 
+std::uint32_t DefaultPenRgb(int pen) {
+  constexpr std::uint32_t Palette[8] = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00,
+                                        0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
+  if (pen < 8) return Palette[pen < 0 ? 0 : pen];
+  const int colour = DefaultPenColour(pen);
+  if (colour == 7) return 0;  // the contrast colour, black on paper
+  double rgb[3];
+  AciColourRgb(colour, rgb);
+  std::uint32_t packed = 0;
+  for (double c : rgb) packed = packed << 8 | std::uint32_t(std::lround(c * 255));
+  return packed;
+}
+
 int FoldedPen(double pen) {
   if (!(pen >= 1)) return 0;
   if (pen > double(1 << 30)) pen = double(1 << 30);
@@ -279,25 +286,26 @@ int FoldedPen(double pen) {
   return n <= MostPens ? int(n) : int((n - 1) % MostPens + 1);
 }
 
-void StartDrawing(HpglDrawing& drawing, bool writing, TextSink* out, double unitScale) {
-  // Pass 2 draws with what pass 1 learnt: the line types and the page step.
-  double step = drawing.PageStep;
-  std::vector<DashPattern> patterns = std::move(drawing.Patterns);
-  std::vector<LineTypeEntry> lineTypes = std::move(drawing.LineTypes);
+void StartDrawing(HpglDrawing& drawing, DrawingOutput& output, double unitScale) {
   drawing = HpglDrawing{};
-  if (writing) {
-    drawing.Patterns = std::move(patterns);
-    drawing.LineTypes = std::move(lineTypes);
-  }
-  drawing.Writing = writing;
-  drawing.Out = out;
+  drawing.Output = &output;
   drawing.UnitScale = unitScale;
   drawing.Tolerance = unitScale == 1 ? 0.4 : 0.01;  // 0.01 mm, in plotter units or millimetres
   drawing.PaperToDrawing = {unitScale, 0, 0, 0, unitScale, 0};
-  drawing.PageStep = writing ? step : 0;
   for (int pen = 0; pen <= MostPens; ++pen) {
     drawing.Pens[std::size_t(pen)].Colour = DefaultPenColour(pen);
   }
+}
+
+void DrawAgain(HpglDrawing& drawing, DrawingOutput& output) {
+  const double step = drawing.PageStep;
+  std::vector<DashPattern> patterns = std::move(drawing.Patterns);
+  std::vector<LineTypeEntry> lineTypes = std::move(drawing.LineTypes);
+  StartDrawing(drawing, output, drawing.UnitScale);
+  drawing.Patterns = std::move(patterns);
+  drawing.LineTypes = std::move(lineTypes);
+  drawing.MostPatterns = drawing.Patterns.size();
+  drawing.PageStep = step;
 }
 
 Point ToDrawing(const HpglDrawing& drawing, Point paper) {
@@ -305,11 +313,11 @@ Point ToDrawing(const HpglDrawing& drawing, Point paper) {
 }
 
 void WidenPageBy(HpglDrawing& drawing, const Extents& box) {
-  if (drawing.PageDrawn) WidenByBox(drawing, box);
+  if (drawing.PageDrawn) drawing.Output->PutBox(box);
 }
 
 void EndRun(HpglDrawing& drawing) {
-  if (drawing.RunStarted && drawing.Writing) EndPolyline(*drawing.Out, drawing.RunStyle);
+  if (drawing.RunStarted) drawing.Output->EndPolyline();
   drawing.RunStarted = false;
 }
 
@@ -361,22 +369,25 @@ void DrawCircle(HpglDrawing& drawing, Point centre, double radius) {
     }
     return;
   }
-  WidenByBox(drawing, box);
+  NotePage(drawing);
   ++drawing.Counts.Circles;
-  if (drawing.Writing) PutCircle(*drawing.Out, StyleNow(drawing), OnSheet(drawing, centre), radius);
+  drawing.Output->PutCircle(StyleNow(drawing), OnSheet(drawing, centre), radius);
 }
 
 void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_t count) {
   EndRun(drawing);
   if (drawing.Pen < 0 || count < 2) return;
+  DrawingOutput& out = *drawing.Output;
+  const bool boxes = out.TakesBoxes();
   bool inside = true;
   Extents box{vertices[0].At.X, vertices[0].At.Y, vertices[0].At.X, vertices[0].At.Y};
   for (std::size_t k = 0; k < count; ++k) {
     const OutlineVertex& v = vertices[k];
     if (!Finite(v.At) || !std::isfinite(v.Bulge)) return;
     WidenBox(box, v.At);
-    // Pass 2 needs the box of the arcs only to see whether the window cuts it.
-    if (v.Bulge != 0 && (!drawing.Writing || drawing.Clipping)) {
+    // An output that writes needs the box of the arcs only to see whether
+    // the window cuts the outline.
+    if (v.Bulge != 0 && (boxes || drawing.Clipping)) {
       Point centre;
       double radius, start, sweep;
       ArcOfBulge(v.At, vertices[(k + 1) % count].At, v.Bulge, centre, radius, start, sweep);
@@ -404,17 +415,16 @@ void DrawOutline(HpglDrawing& drawing, const OutlineVertex* vertices, std::size_
     return EndRun(drawing);
   }
   NoteUse(drawing);
-  WidenByBox(drawing, box);
+  NotePage(drawing);
   ++drawing.Counts.Polylines;
   drawing.Counts.Lines += std::int64_t(count);
   drawing.Counts.Vertices += std::int64_t(count);
-  if (!drawing.Writing) return;
-  EntityStyle style = StyleNow(drawing);
-  BeginPolyline(*drawing.Out, style, true);
+  if (boxes) return out.PutBox(box);
+  out.BeginPolyline(StyleNow(drawing), true);
   for (std::size_t k = 0; k < count; ++k) {
-    PutVertex(*drawing.Out, style, OnSheet(drawing, vertices[k].At), vertices[k].Bulge);
+    out.PutVertex(OnSheet(drawing, vertices[k].At), vertices[k].Bulge);
   }
-  EndPolyline(*drawing.Out, style);
+  out.EndPolyline();
 }
 
 namespace {
@@ -434,12 +444,11 @@ bool Going(const HpglDrawing& drawing) { return VerticesWritten(drawing.Counts) 
 
 void PutSolidPiece(FillContext& c, const Point (&corners)[4]) {
   HpglDrawing& drawing = *c.Drawing;
-  for (const Point& p : corners) Widen(drawing, p);
+  NotePage(drawing);
   ++drawing.Counts.Solids;
-  if (!drawing.Writing) return;
   Point onSheet[4];
   for (int k = 0; k < 4; ++k) onSheet[k] = OnSheet(drawing, corners[k]);
-  PutSolid(*drawing.Out, c.Style, onSheet, c.Colour);
+  drawing.Output->PutSolid(c.Style, onSheet, c.Colour);
 }
 
 bool TakeTrapezoid(void* context, const Trapezoid& t) {
@@ -459,10 +468,9 @@ bool TakeHatchPiece(void* context, const HatchPiece& piece) {
   };
   Point a = back(piece.Left, piece.Y), b = back(piece.Right, piece.Y);
   if (Same(a, b)) return true;
-  Widen(drawing, a);
-  Widen(drawing, b);
+  NotePage(drawing);
   ++drawing.Counts.HatchLines;
-  if (drawing.Writing) PutLine(*drawing.Out, c.Style, OnSheet(drawing, a), OnSheet(drawing, b));
+  drawing.Output->PutLine(c.Style, OnSheet(drawing, a), OnSheet(drawing, b));
   return Going(drawing);
 }
 
@@ -638,9 +646,9 @@ void DrawDot(HpglDrawing& drawing, Point at) {
   if (drawing.Pen < 0 || !Finite(at)) return;
   if (drawing.Clipping && !Inside(drawing.Window, at)) return;
   NoteUse(drawing);
-  Widen(drawing, at);
+  NotePage(drawing);
   ++drawing.Counts.Points;
-  if (drawing.Writing) PutPoint(*drawing.Out, StyleNow(drawing), OnSheet(drawing, at));
+  drawing.Output->PutPoint(StyleNow(drawing), OnSheet(drawing, at));
 }
 
 void DrawText(HpglDrawing& drawing, const TextEntity& text, Point cellCorners[4]) {
@@ -650,15 +658,27 @@ void DrawText(HpglDrawing& drawing, const TextEntity& text, Point cellCorners[4]
   }
   if (drawing.Clipping && !Inside(drawing.Window, text.AlignAt)) return;
   NoteUse(drawing);
-  for (int k = 0; k < 4; ++k) {
-    if (Finite(cellCorners[k])) Widen(drawing, cellCorners[k]);
-  }
+  NotePage(drawing);
   ++drawing.Counts.Texts;
-  if (!drawing.Writing) return;
+  DrawingOutput& out = *drawing.Output;
+  if (out.TakesBoxes()) {
+    // The box of the characters' cells, which the TEXT does not give.
+    bool any = false;
+    Extents box{};
+    for (int k = 0; k < 4; ++k) {
+      const Point p = cellCorners[k];
+      if (!Finite(p)) continue;
+      if (!any) box = {p.X, p.Y, p.X, p.Y};
+      WidenBox(box, p);
+      any = true;
+    }
+    if (any) out.PutBox(box);
+    return;
+  }
   TextEntity onSheet = text;
   onSheet.At = OnSheet(drawing, text.At);
   onSheet.AlignAt = OnSheet(drawing, text.AlignAt);
-  PutText(*drawing.Out, StyleNow(drawing), onSheet);
+  out.PutText(StyleNow(drawing), onSheet);
 }
 
 void SetWindow(HpglDrawing& drawing, const Extents& paperWindow) {
@@ -696,6 +716,7 @@ void SetPenColour(HpglDrawing& drawing, int pen, int colour) {
   EndRun(drawing);
   PenSetting& setting = drawing.Pens[std::size_t(pen)];
   setting.Colour = colour;
+  setting.RgbGiven = false;
   // The pen's own colour, as IN gives it: white, black, red, green, yellow,
   // blue, magenta, cyan, and the ACI colour of its number above 7.
   constexpr double Palette[8][3] = {{1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0},
@@ -711,29 +732,14 @@ void SetPenRgb(HpglDrawing& drawing, int pen, const double (&rgb)[3]) {
   EndRun(drawing);
   PenSetting& setting = drawing.Pens[std::size_t(pen)];
   setting.Colour = NearestAciColour(rgb[0], rgb[1], rgb[2]);
+  setting.RgbGiven = true;
   for (int k = 0; k < 3; ++k) setting.Rgb[k] = std::clamp(std::isnan(rgb[k]) ? 0.0 : rgb[k], 0.0, 1.0);
 }
-
-namespace {
-void ClosePage(HpglDrawing& drawing) {
-  if (!drawing.PageDrawn) return;
-  if (!drawing.AnyDrawn) {
-    drawing.AllPages = drawing.FirstPage = drawing.ThisPage;
-    drawing.AnyDrawn = true;
-  } else {
-    WidenBox(drawing.AllPages, {drawing.ThisPage.MinX, drawing.ThisPage.MinY});
-    WidenBox(drawing.AllPages, {drawing.ThisPage.MaxX, drawing.ThisPage.MaxY});
-  }
-  drawing.LastPage = drawing.ThisPage;
-  drawing.LastPageIndex = drawing.Page;
-}
-}  // namespace
 
 void AdvancePage(HpglDrawing& drawing) {
   RaisePen(drawing);
   EndRun(drawing);
   if (!drawing.PageDrawn) return;
-  ClosePage(drawing);
   drawing.PageDrawn = false;
   ++drawing.Page;
   drawing.PageOffset = double(drawing.Page) * drawing.PageStep;
@@ -742,23 +748,6 @@ void AdvancePage(HpglDrawing& drawing) {
 void FinishDrawing(HpglDrawing& drawing) {
   RaisePen(drawing);
   EndRun(drawing);
-  ClosePage(drawing);
-}
-
-double PageStepOf(const HpglDrawing& drawing, double pageGap) {
-  return drawing.AnyDrawn ? (drawing.AllPages.MaxX - drawing.AllPages.MinX) + pageGap : pageGap;
-}
-
-// Each page lies a step right of the one before, and no page is wider than
-// the step, so the first page drawn (page 0: a page is left only once it
-// has a drawing) holds the sheet's left end and the last its right end.
-Extents SheetExtents(const HpglDrawing& drawing, double pageGap) {
-  if (!drawing.AnyDrawn) return {};
-  double step = PageStepOf(drawing, pageGap);
-  Extents sheet = drawing.AllPages;
-  sheet.MinX = drawing.FirstPage.MinX;
-  sheet.MaxX = drawing.LastPage.MaxX + double(drawing.LastPageIndex) * step;
-  return sheet;
 }
 
 std::int64_t PageCount(const HpglDrawing& drawing) {

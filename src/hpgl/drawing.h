@@ -2,11 +2,12 @@
 #define OBXTODXF_HPGL_DRAWING_H_
 
 // The drawing side of the HP-GL mode: what the commands draw, in plotter
-// units on the paper, becomes entities in the DXF's units. Pass 1 runs the
-// same drawing to learn the extents, the pens, the line types and the pages;
-// pass 2 writes it. A pen-down run is one POLYLINE, an arc or a circle that
-// stays round is an ARC or a CIRCLE, a label's line is a TEXT; lines are
-// clipped to the window.
+// units on the paper, becomes entities in drawing units, handed to an
+// output. Pass 1 draws into an output that measures the pages and learns
+// the pens and the line types; pass 2 draws the same into the format. A
+// pen-down run is one polyline, an arc or a circle that stays round is an
+// arc or a circle, a label's line is a text; lines are clipped to the
+// window.
 
 #include <array>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "geometry/hpgl_fill.h"
 #include "geometry/hpgl_geometry.h"
 #include "io/text_sink.h"
+#include "state/drawing_output.h"
 #include "state/run_state.h"
 
 namespace obxtodxf {
@@ -38,6 +40,8 @@ struct PenSetting {
   bool Used = false;    // the pen drew something
   int FirstColour = 7;  // its colour when it first drew: its layer's
   double Rgb[3] = {0, 0, 0};  // its colour as PC gave it, 0 to 1: for shading
+  bool RgbGiven = false;      // PC gave Rgb, rather than the palette
+  std::uint32_t FirstRgb = 0;  // its colour on paper when it first drew, 0xRRGGBB
 };
 
 // A line type's pattern: up to 20 elements in percent of its length,
@@ -100,28 +104,20 @@ inline std::int64_t VerticesWritten(const HpglCounts& counts) {
 }
 
 struct HpglDrawing {
-  bool Writing = false;        // pass 2
-  TextSink* Out = nullptr;     // pass 2's DXF
+  DrawingOutput* Output = nullptr;
   double UnitScale = 0.025;    // drawing units per plotter unit
   double Tolerance = 0.01;     // in drawing units: 0.01 mm
   // Paper to drawing: plotter units times UnitScale, on every page alike.
   Affine PaperToDrawing;
   // Pages: each page with anything drawn on it is laid right of the one
-  // before, PageStep apart (pass 2 knows it from pass 1). Both passes draw,
-  // clip and box each page in its own place, with the same numbers, so that
-  // pass 1's extents hold every point pass 2 writes; pass 2 writes them
+  // before, PageStep apart (pass 2 knows it from pass 1). Both passes draw
+  // and clip each page in its own place, with the same numbers, so that
+  // pass 1's boxes hold every point pass 2 hands on; pass 2 hands them on
   // PageOffset further right (OnSheet).
   std::int64_t Page = 0;       // index of the page being drawn
-  bool PageDrawn = false;      // anything drawn on it yet
+  bool PageDrawn = false;      // anything drawn on it yet: StartPage was called
   double PageStep = 0;
-  double PageOffset = 0;       // Page times PageStep
-  // Pass 1's boxes, in the page's own drawing units: all pages together,
-  // and the first and the last page with a drawing (they bound the sheet).
-  Extents AllPages{};
-  bool AnyDrawn = false;
-  Extents FirstPage{}, LastPage{};
-  std::int64_t LastPageIndex = 0;
-  Extents ThisPage{};
+  double PageOffset = 0;  // Page times PageStep
   // The window in drawing units; Clipping off when none.
   bool Clipping = false;
   // An adaptive type's straight lines are drawn dash by dash, each line
@@ -136,13 +132,15 @@ struct HpglDrawing {
   std::array<PenSetting, MostPens + 1> Pens{};
   std::vector<DashPattern> Patterns;       // every pattern used, in order of first use (pass 1)
   std::vector<LineTypeEntry> LineTypes;     // the names and elements of Patterns
-  // The run being drawn: whether its POLYLINE has been started (a run starts
+  // Patterns holds at most this many: MostLineTypes while the drawing
+  // learns them, and as many as it learnt when it draws again with them
+  // (the tables are written), so that the output's line types stay put.
+  std::size_t MostPatterns = MostLineTypes;
+  // The run being drawn: whether its polyline has been started (a run starts
   // with its first stroke, both ends at once), and its last point in drawing
   // units.
   bool RunStarted = false;
   Point RunLast{};
-  EntityStyle RunStyle;
-  VertexHead RunHead;  // of RunStyle's vertices
   // Where the pen went down (drawing units) and has drawn nothing yet: a
   // dot, unless a stroke leaves the point before the pen goes up again.
   bool DotPending = false;
@@ -156,7 +154,11 @@ struct HpglDrawing {
   std::int64_t StopAt = INT64_MAX;
 };
 
-void StartDrawing(HpglDrawing& drawing, bool writing, TextSink* out, double unitScale);
+// A new drawing into `output`, which learns the line types and the pages.
+void StartDrawing(HpglDrawing& drawing, DrawingOutput& output, double unitScale);
+// The same plot drawn again into `output`, with the line types and the page
+// step that the first drawing learnt, adding none.
+void DrawAgain(HpglDrawing& drawing, DrawingOutput& output);
 
 // The paper's point in drawing units on the current page.
 Point ToDrawing(const HpglDrawing& drawing, Point paper);
@@ -176,11 +178,7 @@ inline void StrokeTo(HpglDrawing& drawing, Point from, Point to) {
       !(to.X == from.X && to.Y == from.Y)) {
     ++drawing.Counts.Lines;
     ++drawing.Counts.Vertices;
-    if (drawing.Writing) {
-      PutStraightVertex(*drawing.Out, drawing.RunHead, OnSheet(drawing, to));
-    } else {
-      WidenBox(drawing.ThisPage, to);  // the run's first point made the page's box
-    }
+    drawing.Output->PutVertex(OnSheet(drawing, to), 0);
     drawing.RunLast = to;
     return;
   }
@@ -209,7 +207,8 @@ inline void RaisePen(HpglDrawing& drawing) {
 // What a shape drawn from the pen's point puts there covers the dot.
 inline void CoverDot(HpglDrawing& drawing) { drawing.DotPending = false; }
 
-// Widens the page's box, which something drawn already made, by `box`.
+// Hands `box` to an output that takes boxes, where the page has a drawing
+// already (the callers ask TakesBoxes, as they take a shortcut for it).
 void WidenPageBy(HpglDrawing& drawing, const Extents& box);
 
 // An arc of a circle in drawing units (counter-clockwise when positive).
@@ -271,16 +270,15 @@ void SetPenColour(HpglDrawing& drawing, int pen, int colour);
 void SetPenRgb(HpglDrawing& drawing, int pen, const double (&rgb)[3]);
 // The ACI colour a pen has until PC changes it.
 int DefaultPenColour(int pen);
+// A pen's colour on white paper until PC changes it, 0xRRGGBB: HP-GL/2's
+// palette for pens 0 to 7, the ACI colour of its number above, ACI 7 black.
+std::uint32_t DefaultPenRgb(int pen);
 
 // A new page: PG, or a PCL page eject; nothing when the page is empty.
 void AdvancePage(HpglDrawing& drawing);
 
-// After the last command: the run ends and the last page joins the others.
+// After the last command: the run ends, with the pen's dot.
 void FinishDrawing(HpglDrawing& drawing);
-// Pass 1's results, once finished: the extents of the whole sheet, and the
-// step from one page to the next (the widest page and the gap).
-Extents SheetExtents(const HpglDrawing& drawing, double pageGap);
-double PageStepOf(const HpglDrawing& drawing, double pageGap);
 // The pages drawn on.
 std::int64_t PageCount(const HpglDrawing& drawing);
 

@@ -223,17 +223,17 @@ void PlotPairs(HpglInterpreter& plot) {
     // drawing units as well, so the pen's place is mapped once.
     const Affine& toDrawing = FrameToDrawing(plot);
     HpglDrawing& drawing = plot.Drawing;
-    // Pass 1 keeps of a run it has started only the box of its points,
-    // where it ends and the strokes pass 2 will write. The frame's plotter
-    // units map to drawing units axis by axis (a scale and a turn by a
-    // multiple of 90 degrees), each drawing coordinate by one frame
-    // coordinate and with rounding that keeps their order, so the box in
-    // drawing units is the map of the box in frame units. A stroke is
-    // written where its ends differ in drawing units, which two points a
-    // hair apart in the frame need not.
-    const bool byBox = !drawing.Writing && !drawing.Clipping && !drawing.Adaptive &&
-                       ((toDrawing.B == 0 && toDrawing.D == 0) ||
-                        (toDrawing.A == 0 && toDrawing.E == 0));
+    // An output that takes boxes (pass 1's) is handed only the box of a run's
+    // points once it has started, and the drawing counts the strokes that
+    // pass 2 writes. The frame's plotter units map to drawing units axis by
+    // axis (a scale and a turn by a multiple of 90 degrees), each drawing
+    // coordinate by one frame coordinate and with rounding that keeps their
+    // order, so the box in drawing units is the map of the box in frame
+    // units. A stroke is written where its ends differ in drawing units,
+    // which two points a hair apart in the frame need not.
+    const bool byBox =
+        drawing.Output->TakesBoxes() && !drawing.Clipping && !drawing.Adaptive &&
+        ((toDrawing.B == 0 && toDrawing.D == 0) || (toDrawing.A == 0 && toDrawing.E == 0));
     bool boxing = false;
     Extents box{};
     Point from = Apply(toDrawing, plot.Pen);
@@ -618,17 +618,6 @@ void Tick(HpglInterpreter& plot, bool alongY) {
 void XTick(HpglInterpreter& plot) { Tick(plot, true); }
 void YTick(HpglInterpreter& plot) { Tick(plot, false); }
 
-// The commands after which the pen's place is the carriage-return point:
-// those that move the pen (when it moved), and LO and RO.
-enum class CarriageReturn : std::uint8_t { Stays, WhenMoved, Always };
-constexpr std::uint16_t CarriageReturnMoves[] = {
-    HpglMnemonic('A', 'A'), HpglMnemonic('A', 'R'), HpglMnemonic('A', 'T'),
-    HpglMnemonic('R', 'T'), HpglMnemonic('B', 'Z'), HpglMnemonic('B', 'R'),
-    HpglMnemonic('P', 'A'), HpglMnemonic('P', 'R'), HpglMnemonic('P', 'U'),
-    HpglMnemonic('P', 'D'), HpglMnemonic('P', 'E')};
-constexpr std::uint16_t CarriageReturnSetters[] = {HpglMnemonic('L', 'O'), HpglMnemonic('R', 'O'),
-                                                   HpglMnemonic('D', 'V')};
-
 void AdvancePageCommand(HpglInterpreter& plot) {
   double unused;
   Number(plot, unused);
@@ -641,133 +630,137 @@ void AdvancePageCommand(HpglInterpreter& plot) {
 // plotter's output.
 void Ignore(HpglInterpreter&) {}
 
-// SM's symbol: one character, whatever it is.
 using Handler = void (*)(HpglInterpreter& plot);
+// What the carriage-return point becomes after a command: it stays, it is
+// the pen's place when the command moved the pen, or it is the pen's place
+// always (LO, RO and DV).
+enum class CarriageReturn : std::uint8_t { Stays, WhenMoved, Always };
+// A command's row: its handler (none: a command read and reported as not
+// drawn), how its parameters are read, what it does to the carriage-return
+// point, and whether HP-GL/2 has it and HP-GL has not (one such command,
+// drawn or not, makes the plot HP-GL/2 from there on: pen 0 draws).
 struct CommandEntry {
-  std::uint16_t Mnemonic;
-  Handler Action;
-};
-// A command's place in the tables below: every pair of letters has one.
-struct CommandSlot {
+  std::uint16_t Mnemonic = 0;
   Handler Action = nullptr;
+  HpglParameters Parameters = HpglParameters::Numbers;
   CarriageReturn Return = CarriageReturn::Stays;
-  bool OnlyHpgl2 = false;  // a command that HP-GL/2 has and HP-GL has not
+  bool OnlyHpgl2 = false;
 };
-
-// The commands of HP-GL/2 that HP-GL has not, drawn or not: one of them
-// makes the plot HP-GL/2 from there on (pen 0 draws).
-constexpr std::uint16_t Hpgl2Commands[] = {
-    HpglMnemonic('A', 'D'), HpglMnemonic('A', 'T'), HpglMnemonic('B', 'P'),
-    HpglMnemonic('B', 'R'), HpglMnemonic('B', 'Z'), HpglMnemonic('C', 'R'),
-    HpglMnemonic('L', 'A'), HpglMnemonic('M', 'C'), HpglMnemonic('N', 'P'),
-    HpglMnemonic('P', 'C'), HpglMnemonic('P', 'E'), HpglMnemonic('P', 'P'),
-    HpglMnemonic('P', 'W'), HpglMnemonic('Q', 'L'), HpglMnemonic('R', 'F'),
-    HpglMnemonic('R', 'T'), HpglMnemonic('S', 'B'), HpglMnemonic('S', 'D'),
-    HpglMnemonic('S', 'V'), HpglMnemonic('T', 'R'), HpglMnemonic('W', 'U')};
+constexpr HpglParameters NumberList = HpglParameters::Numbers, LabelText = HpglParameters::Label,
+                         OneCharacter = HpglParameters::Character,
+                         PeEncoded = HpglParameters::Encoded;
+constexpr CarriageReturn Stays = CarriageReturn::Stays, WhenMoved = CarriageReturn::WhenMoved,
+                         Always = CarriageReturn::Always;
+constexpr bool Hpgl2 = true, AnyHpgl = false;
 
 constexpr CommandEntry Commands[] = {
-    {HpglMnemonic('A', 'A'), ArcAbsolute},
-    {HpglMnemonic('A', 'C'), AnchorCorner},
-    {HpglMnemonic('A', 'F'), AdvancePageCommand},
-    {HpglMnemonic('A', 'H'), AdvancePageCommand},
-    {HpglMnemonic('A', 'R'), ArcRelative},
-    {HpglMnemonic('A', 'T'), ArcThreePointAbsolute},
-    {HpglMnemonic('B', 'L'), BufferLabel},
-    {HpglMnemonic('B', 'P'), Ignore},
-    {HpglMnemonic('B', 'R'), BezierRelative},
-    {HpglMnemonic('B', 'Z'), BezierAbsolute},
-    {HpglMnemonic('C', 'A'), AlternateSetCommand},
-    {HpglMnemonic('C', 'I'), Circle},
-    {HpglMnemonic('C', 'O'), Ignore},
-    {HpglMnemonic('C', 'P'), CharacterPlot},
-    {HpglMnemonic('C', 'R'), ColourRange},
-    {HpglMnemonic('C', 'S'), StandardSetCommand},
-    {HpglMnemonic('C', 'T'), Ignore},
-    {HpglMnemonic('D', 'F'), Defaults},
-    {HpglMnemonic('D', 'I'), AbsoluteDirection},
-    {HpglMnemonic('D', 'R'), RelativeDirection},
-    {HpglMnemonic('D', 'T'), DefineTerminator},
-    {HpglMnemonic('D', 'V'), TextPath},
-    {HpglMnemonic('E', 'A'), EdgeRectangleAbsolute},
-    {HpglMnemonic('E', 'C'), Ignore},
-    {HpglMnemonic('E', 'P'), EdgePolygon},
-    {HpglMnemonic('E', 'R'), EdgeRectangleRelative},
-    {HpglMnemonic('E', 'S'), ExtraSpace},
-    {HpglMnemonic('E', 'W'), EdgeWedge},
-    {HpglMnemonic('F', 'P'), FillPolygon},
-    {HpglMnemonic('F', 'R'), AdvancePageCommand},
-    {HpglMnemonic('F', 'T'), FillType},
-    {HpglMnemonic('I', 'N'), Initialize},
-    {HpglMnemonic('I', 'P'), InputP1P2},
-    {HpglMnemonic('I', 'R'), InputRelative},
-    {HpglMnemonic('I', 'W'), InputWindow},
-    {HpglMnemonic('L', 'A'), LineAttributes},
-    {HpglMnemonic('L', 'B'), Label},
-    {HpglMnemonic('L', 'O'), LabelOriginCommand},
-    {HpglMnemonic('L', 'T'), LineType},
-    {HpglMnemonic('M', 'G'), Ignore},
-    {HpglMnemonic('M', 'T'), Ignore},
-    {HpglMnemonic('N', 'P'), Ignore},
-    {HpglMnemonic('N', 'R'), Ignore},
-    {HpglMnemonic('O', 'E'), Ignore},
-    {HpglMnemonic('O', 'H'), Ignore},
-    {HpglMnemonic('O', 'I'), Ignore},
-    {HpglMnemonic('O', 'P'), Ignore},
-    {HpglMnemonic('O', 'S'), Ignore},
-    {HpglMnemonic('P', 'A'), PlotAbsolute},
-    {HpglMnemonic('P', 'B'), PrintBufferedLabel},
-    {HpglMnemonic('P', 'C'), PenColour},
-    {HpglMnemonic('P', 'D'), PenDown},
-    {HpglMnemonic('P', 'E'), PolylineEncoded},
-    {HpglMnemonic('P', 'G'), AdvancePageCommand},
-    {HpglMnemonic('P', 'M'), PolygonModeCommand},
-    {HpglMnemonic('P', 'R'), PlotRelative},
-    {HpglMnemonic('P', 'S'), PlotSizeCommand},
-    {HpglMnemonic('P', 'U'), PenUp},
-    {HpglMnemonic('P', 'W'), PenWidth},
-    {HpglMnemonic('Q', 'L'), Ignore},
-    {HpglMnemonic('R', 'A'), FillRectangleAbsolute},
-    {HpglMnemonic('R', 'F'), RasterFill},
-    {HpglMnemonic('R', 'O'), Rotate},
-    {HpglMnemonic('R', 'R'), FillRectangleRelative},
-    {HpglMnemonic('R', 'T'), ArcThreePointRelative},
-    {HpglMnemonic('S', 'A'), SelectAlternate},
-    {HpglMnemonic('S', 'C'), Scale},
-    {HpglMnemonic('S', 'I'), AbsoluteSize},
-    {HpglMnemonic('S', 'L'), CharacterSlant},
-    {HpglMnemonic('S', 'M'), SymbolModeCommand},
-    {HpglMnemonic('S', 'P'), SelectPen},
-    {HpglMnemonic('S', 'R'), RelativeSize},
-    {HpglMnemonic('S', 'S'), SelectStandard},
-    {HpglMnemonic('S', 'T'), Ignore},
-    {HpglMnemonic('T', 'L'), TickLength},
-    {HpglMnemonic('U', 'L'), UserLineType},
-    {HpglMnemonic('V', 'S'), Ignore},
-    {HpglMnemonic('W', 'G'), FillWedge},
-    {HpglMnemonic('W', 'U'), WidthUnits},
-    {HpglMnemonic('X', 'T'), XTick},
-    {HpglMnemonic('Y', 'T'), YTick},
+    {HpglMnemonic('A', 'A'), ArcAbsolute, NumberList, WhenMoved, AnyHpgl},
+    {HpglMnemonic('A', 'C'), AnchorCorner, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('A', 'D'), nullptr, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('A', 'F'), AdvancePageCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('A', 'H'), AdvancePageCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('A', 'R'), ArcRelative, NumberList, WhenMoved, AnyHpgl},
+    {HpglMnemonic('A', 'T'), ArcThreePointAbsolute, NumberList, WhenMoved, Hpgl2},
+    {HpglMnemonic('B', 'L'), BufferLabel, LabelText, Stays, AnyHpgl},
+    {HpglMnemonic('B', 'P'), Ignore, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('B', 'R'), BezierRelative, NumberList, WhenMoved, Hpgl2},
+    {HpglMnemonic('B', 'Z'), BezierAbsolute, NumberList, WhenMoved, Hpgl2},
+    {HpglMnemonic('C', 'A'), AlternateSetCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('C', 'I'), Circle, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('C', 'O'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('C', 'P'), CharacterPlot, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('C', 'R'), ColourRange, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('C', 'S'), StandardSetCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('C', 'T'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('D', 'F'), Defaults, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('D', 'I'), AbsoluteDirection, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('D', 'R'), RelativeDirection, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('D', 'T'), DefineTerminator, OneCharacter, Stays, AnyHpgl},
+    {HpglMnemonic('D', 'V'), TextPath, NumberList, Always, AnyHpgl},
+    {HpglMnemonic('E', 'A'), EdgeRectangleAbsolute, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('E', 'C'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('E', 'P'), EdgePolygon, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('E', 'R'), EdgeRectangleRelative, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('E', 'S'), ExtraSpace, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('E', 'W'), EdgeWedge, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('F', 'P'), FillPolygon, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('F', 'R'), AdvancePageCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('F', 'T'), FillType, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('I', 'N'), Initialize, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('I', 'P'), InputP1P2, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('I', 'R'), InputRelative, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('I', 'W'), InputWindow, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('L', 'A'), LineAttributes, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('L', 'B'), Label, LabelText, Stays, AnyHpgl},
+    {HpglMnemonic('L', 'O'), LabelOriginCommand, NumberList, Always, AnyHpgl},
+    {HpglMnemonic('L', 'T'), LineType, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('M', 'C'), nullptr, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('M', 'G'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('M', 'T'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('N', 'P'), Ignore, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('N', 'R'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('O', 'E'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('O', 'H'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('O', 'I'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('O', 'P'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('O', 'S'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('P', 'A'), PlotAbsolute, NumberList, WhenMoved, AnyHpgl},
+    {HpglMnemonic('P', 'B'), PrintBufferedLabel, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('P', 'C'), PenColour, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('P', 'D'), PenDown, NumberList, WhenMoved, AnyHpgl},
+    {HpglMnemonic('P', 'E'), PolylineEncoded, PeEncoded, WhenMoved, Hpgl2},
+    {HpglMnemonic('P', 'G'), AdvancePageCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('P', 'M'), PolygonModeCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('P', 'P'), nullptr, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('P', 'R'), PlotRelative, NumberList, WhenMoved, AnyHpgl},
+    {HpglMnemonic('P', 'S'), PlotSizeCommand, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('P', 'U'), PenUp, NumberList, WhenMoved, AnyHpgl},
+    {HpglMnemonic('P', 'W'), PenWidth, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('Q', 'L'), Ignore, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('R', 'A'), FillRectangleAbsolute, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('R', 'F'), RasterFill, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('R', 'O'), Rotate, NumberList, Always, AnyHpgl},
+    {HpglMnemonic('R', 'R'), FillRectangleRelative, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('R', 'T'), ArcThreePointRelative, NumberList, WhenMoved, Hpgl2},
+    {HpglMnemonic('S', 'A'), SelectAlternate, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'B'), nullptr, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('S', 'C'), Scale, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'D'), nullptr, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('S', 'I'), AbsoluteSize, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'L'), CharacterSlant, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'M'), SymbolModeCommand, OneCharacter, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'P'), SelectPen, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'R'), RelativeSize, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'S'), SelectStandard, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'T'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('S', 'V'), nullptr, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('T', 'L'), TickLength, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('T', 'R'), nullptr, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('U', 'L'), UserLineType, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('V', 'S'), Ignore, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('W', 'D'), nullptr, LabelText, Stays, AnyHpgl},
+    {HpglMnemonic('W', 'G'), FillWedge, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('W', 'U'), WidthUnits, NumberList, Stays, Hpgl2},
+    {HpglMnemonic('X', 'T'), XTick, NumberList, Stays, AnyHpgl},
+    {HpglMnemonic('Y', 'T'), YTick, NumberList, Stays, AnyHpgl},
 };
 
-// Every pair of letters has its place, so that a command and what it does
-// to the carriage-return point are found with one load.
+// Every pair of letters has its place, so that a command's row is found
+// with one load.
 constexpr std::size_t Letters = 26;
 constexpr std::size_t SlotOf(std::uint16_t mnemonic) {
   return std::size_t((mnemonic >> 8) - 'A') * Letters + std::size_t((mnemonic & 0xFF) - 'A');
 }
-constexpr std::array<CommandSlot, Letters * Letters> CommandTableOf() {
-  std::array<CommandSlot, Letters * Letters> table{};
-  for (const CommandEntry& entry : Commands) table[SlotOf(entry.Mnemonic)].Action = entry.Action;
-  for (std::uint16_t m : CarriageReturnMoves) table[SlotOf(m)].Return = CarriageReturn::WhenMoved;
-  for (std::uint16_t m : CarriageReturnSetters) table[SlotOf(m)].Return = CarriageReturn::Always;
-  for (std::uint16_t m : Hpgl2Commands) table[SlotOf(m)].OnlyHpgl2 = true;
+constexpr std::array<CommandEntry, Letters * Letters> CommandTableOf() {
+  std::array<CommandEntry, Letters * Letters> table{};
+  for (const CommandEntry& entry : Commands) table[SlotOf(entry.Mnemonic)] = entry;
   return table;
 }
-constexpr std::array<CommandSlot, Letters * Letters> CommandTable = CommandTableOf();
+constexpr std::array<CommandEntry, Letters* Letters> CommandTable = CommandTableOf();
 
-constexpr CommandSlot NoCommand{};
+constexpr CommandEntry NoCommand{};
 
-const CommandSlot& Lookup(std::uint16_t mnemonic) {
+const CommandEntry& Lookup(std::uint16_t mnemonic) {
   const unsigned first = unsigned(mnemonic >> 8) - 'A', second = unsigned(mnemonic & 0xFF) - 'A';
   return first < Letters && second < Letters ? CommandTable[first * Letters + second] : NoCommand;
 }
@@ -801,7 +794,7 @@ void ResetPlotter(HpglInterpreter& plot) {
 
 void RunHpglCommands(HpglInterpreter& plot) {
   for (;;) {
-    if (plot.Drawing.Out != nullptr && plot.Drawing.Out->Failed) break;
+    if (plot.Drawing.Output->Failed()) break;
     HpglEvent event = NextHpglCommand(plot.Reader);
     if (event == HpglEvent::End) break;
     if (event == HpglEvent::Reset) {
@@ -813,7 +806,8 @@ void RunHpglCommands(HpglInterpreter& plot) {
       AdvancePage(plot.Drawing);
       continue;
     }
-    const hpgl::CommandSlot& slot = hpgl::Lookup(plot.Reader.Mnemonic);
+    const hpgl::CommandEntry& slot = hpgl::Lookup(plot.Reader.Mnemonic);
+    plot.Reader.Parameters = slot.Parameters;
     if (slot.OnlyHpgl2) plot.Reader.Hpgl2 = true;
     if (slot.Action) {
       Point before = plot.Pen;

@@ -9,6 +9,7 @@
 #include "hpgl/interpreter.h"
 #include "dxf/hpgl_dxf.h"
 #include "dxf/number_format.h"
+#include "geometry/extents_output.h"
 #include "io/platform.h"
 
 namespace obxtodxf {
@@ -93,17 +94,21 @@ bool WithinVertexLimit(RunState& run, const HpglOptions& options, const HpglCoun
 
 // The HP-GL mode's passes around the one run's: the same interpreter in
 // both, pass 1 measuring (the extents, pens, line types and pages, and a
-// count of what pass 2 writes), pass 2 drawing into the output.
+// count of what pass 2 writes), pass 2 drawing into the output: the DXF,
+// or `drawn` where one is given.
 class HpglMode final : public TwoPassMode {
  public:
-  explicit HpglMode(const HpglOptions& options)
-      : options_(options), plot_(std::make_unique<HpglInterpreter>()),
-        unitScale_(options.PlotterUnits ? 1.0 : 0.025) {}
+  explicit HpglMode(const HpglOptions& options, DrawingOutput* drawn = nullptr)
+      : options_(options),
+        plot_(std::make_unique<HpglInterpreter>()),
+        unitScale_(options.PlotterUnits ? 1.0 : 0.025),
+        drawn_(drawn) {}
 
   void PassOne(RunState& run) override {
     Say(run, "Pass 1\r\n");
     StartHpglReader(plot_->Reader, run.PlotFile);
-    StartDrawing(plot_->Drawing, false, nullptr, unitScale_);
+    extents_.Begin(DrawingHead{});
+    StartDrawing(plot_->Drawing, extents_, unitScale_);
     ResetPlotter(*plot_);
     // A limit known before the reading (given, or of a size known) stops
     // pass 1 as soon as the drawing passes it, a fill in the middle of its
@@ -120,6 +125,7 @@ class HpglMode final : public TwoPassMode {
     const double gap = PageGapMillimetres * 40 * unitScale_;
     HpglDrawing& drawing = plot_->Drawing;
     FinishDrawing(drawing);
+    extents_.End();
     if (options_.OnlyDrawings && DrawsNothing(drawing.Counts)) {
       SayProblem(run, "not converted: it draws nothing", "");
       return false;
@@ -129,13 +135,27 @@ class HpglMode final : public TwoPassMode {
     // changed between the passes so that it draws more is given up as it
     // passes that.
     counted_ = VerticesWritten(drawing.Counts);
-    sheet_ = SheetExtents(drawing, gap);
+    const PageBoxes& pages = extents_.Pages();
+    const double step = PageStepOf(pages, gap);
+    sheet_ = SheetExtents(pages, step);
     WriteExtentsLine(run.Console, sheet_);
     for (int pen = 0; pen <= MostPens; ++pen) {
       const PenSetting& setting = drawing.Pens[std::size_t(pen)];
-      if (setting.Used) layers_.push_back({pen, setting.FirstColour});
+      if (setting.Used) layers_.push_back({pen, setting.FirstColour, setting.FirstRgb});
     }
-    drawing.PageStep = PageStepOf(drawing, gap);
+    drawing.PageStep = step;
+    pageBox_ = pages.AllPages;
+    pageCount_ = PageCount(drawing);
+    // SVG and PDF show the paper where the plot gave its size.
+    paperBox_ = pageBox_;
+    paperSheet_ = sheet_;
+    if (plot_->PlotSizeGiven && pageCount_ > 0) {
+      const Point paper{plot_->PlotSize.X * unitScale_, plot_->PlotSize.Y * unitScale_};
+      WidenBox(paperBox_, {0, 0});
+      WidenBox(paperBox_, paper);
+      WidenBox(paperSheet_, {paperBox_.MinX, paperBox_.MinY});
+      WidenBox(paperSheet_, {paperBox_.MaxX + step * double(pageCount_ - 1), paperBox_.MaxY});
+    }
     return true;
   }
 
@@ -145,8 +165,20 @@ class HpglMode final : public TwoPassMode {
     head.Limits = sheet_;
     head.Layers = layers_;
     head.LineTypes = plot_->Drawing.LineTypes;
-    WriteHpglPrologue(run.DxfFile, head);
-    StartDrawing(plot_->Drawing, true, &run.DxfFile, unitScale_);
+    head.UnitsPerMillimetre = options_.PlotterUnits ? 40 : 1;
+    head.DefaultPenWidth = options_.PlotterUnits ? 14 : 0.35;  // 0.35 mm
+    head.PageBox = pageBox_;
+    if (options_.Format != OutputFormat::Dxf) {
+      head.DrawingExtents = paperSheet_;
+      head.PageBox = paperBox_;
+    }
+    head.PageStep = plot_->Drawing.PageStep;
+    head.PageCount = pageCount_;
+    DxfDrawingOutput dxf(run.DxfFile);
+    std::unique_ptr<DrawingOutput> paper = MakePaperOutput(options_.Format, run.DxfFile);
+    DrawingOutput& out = drawn_ != nullptr ? *drawn_ : paper ? *paper : dxf;
+    out.Begin(head);
+    DrawAgain(plot_->Drawing, out);
     plot_->Unknown.clear();
     plot_->PolygonPointsDropped = 0;
     StartHpglReader(plot_->Reader, run.PlotFile);
@@ -155,7 +187,7 @@ class HpglMode final : public TwoPassMode {
     RunHpglCommands(*plot_);
     FinishDrawing(plot_->Drawing);
     if (run.PlotFile.Failed || VerticesWritten(plot_->Drawing.Counts) > counted_) return false;
-    WriteHpglEpilogue(run.DxfFile);
+    out.End();
     run.UnknownCount = 0;
     for (const auto& entry : plot_->Unknown) run.UnknownCount += entry.second;
     return true;
@@ -167,8 +199,13 @@ class HpglMode final : public TwoPassMode {
   const HpglOptions& options_;
   std::unique_ptr<HpglInterpreter> plot_;
   const double unitScale_;
+  DrawingOutput* drawn_;
+  ExtentsOutput extents_;
   std::int64_t counted_ = 0;
   Extents sheet_{};
+  Extents pageBox_{};
+  Extents paperBox_{}, paperSheet_{};  // the same with the plot's paper
+  std::int64_t pageCount_ = 0;
   std::vector<PenLayer> layers_;
 };
 
@@ -184,14 +221,14 @@ RunNames NamesOf(std::string_view plotName, std::string_view outputName) {
 
 }  // namespace
 
-std::string DefaultDxfName(std::string_view plotName) {
+std::string DefaultOutputName(std::string_view plotName, OutputFormat format) {
   std::size_t lastName = plotName.find_last_of(FolderSeparator == '/' ? "/" : "/\\");
   std::size_t dot = plotName.rfind('.');
   std::string name(plotName);
   bool hasEnding = dot != std::string_view::npos && dot > 0 &&
                    (lastName == std::string_view::npos || dot > lastName + 1);
   if (hasEnding) name.resize(dot);
-  return name + ".dxf";
+  return name + std::string(EndingOf(format));
 }
 
 int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view dxfName,
@@ -214,7 +251,16 @@ int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view 
   run.BaseName = plotName;
   StartMemoryBytes(run.PlotFile, plotBytes);
   HpglMode mode(options);
-  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultDxfName(plotName)));
+  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultOutputName(plotName, options.Format)));
+}
+
+int DrawHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
+                  const HpglOptions& options, DrawingOutput& output) {
+  run.PlotName = plotName;
+  run.BaseName = plotName;
+  StartMemoryBytes(run.PlotFile, plotBytes);
+  HpglMode mode(options, &output);
+  return RunTwoPasses(run, mode, NamesOf(plotName, DefaultOutputName(plotName)));
 }
 
 bool IsUnitsOption(std::string_view argument) {
@@ -267,6 +313,7 @@ int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) 
   std::vector<std::string_view> names;
   std::string problem;
   bool optionsEnded = false;
+  bool formatGiven = false;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     std::string_view argument = arguments[k];
     if (optionsEnded || argument.empty() || argument.front() != '-' || argument == "-") {
@@ -277,16 +324,20 @@ int HpglCommandLine(RunState& run, std::span<const std::string_view> arguments) 
       ReadUnitsOption(arguments, k, options, problem);
     } else if (IsMaxVerticesOption(argument)) {
       ReadMaxVerticesOption(arguments, k, options, problem);
+    } else if (IsFormatOption(argument)) {
+      formatGiven = ReadFormatOption(arguments, k, options.Format, problem);
     } else {
       problem = UnrecognizedOption(argument);
     }
   }
   if (problem.empty() && (names.empty() || names.size() > 2)) {
-    problem = "--hpgl takes a plot file and, if wanted, the DXF file's name";
+    problem = "--hpgl takes a plot file and, if wanted, the output file's name";
   }
   if (!problem.empty()) return WrongCommandLine(problem);
-  std::string dxfName = names.size() == 2 ? std::string(names[1]) : DefaultDxfName(names[0]);
-  return HpglConversionRun(run, names[0], dxfName, options);
+  if (names.size() == 2 && !formatGiven) FormatOfName(names[1], options.Format);
+  std::string outputName =
+      names.size() == 2 ? std::string(names[1]) : DefaultOutputName(names[0], options.Format);
+  return HpglConversionRun(run, names[0], outputName, options);
 }
 
 }  // namespace obxtodxf

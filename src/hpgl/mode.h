@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/two_pass_run.h"
+#include "state/drawing_output.h"
 #include "state/run_state.h"
 
 namespace obxtodxf {
@@ -28,11 +30,13 @@ struct HpglOptions {
   // the plot file, far above what real plots write and far below what a few
   // bytes of repeated polygons or flattened curves could.
   std::int64_t MostVertices = -1;
+  // The output's format: by --to, else by the output name's ending, else DXF.
+  OutputFormat Format = OutputFormat::Dxf;
 };
 
-// The DXF's name for a plot file: its ending (from the last dot of its last
-// name) replaced by ".dxf", or ".dxf" added.
-std::string DefaultDxfName(std::string_view plotName);
+// The output's name for a plot file: its ending (from the last dot of its
+// last name) replaced by the format's (".dxf"), or that ending added.
+std::string DefaultOutputName(std::string_view plotName, OutputFormat format = OutputFormat::Dxf);
 
 // "--units mm|plu" (or "--units=..."), at arguments[k]: IsUnitsOption tells
 // it; ReadUnitsOption sets the units and moves k onto the option's last
@@ -57,6 +61,9 @@ int HpglConversionRun(RunState& run, std::string_view plotName, std::string_view
 // The same on bytes in memory, the DXF going to run.DxfFile.Memory.
 int ConvertHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
                      const HpglOptions& options);
+// The same with pass 2's drawing handed to `output` in place of the DXF.
+int DrawHpglBytes(RunState& run, std::string_view plotName, std::string_view plotBytes,
+                  const HpglOptions& options, DrawingOutput& output);
 
 }  // namespace obxtodxf
 

@@ -394,11 +394,11 @@ void BezierCurves(HpglInterpreter& plot, bool relative) {
       bool finite = true;
       for (const Point& p : q) finite = finite && std::isfinite(p.X) && std::isfinite(p.Y);
       // Both passes draw the curve's points, so that pass 1 counts the
-      // vertices pass 2 writes; pass 1 also widens the page by the box of
-      // the whole curve.
+      // vertices pass 2 writes; an output that takes boxes is also handed
+      // the box of the whole curve, which its points may fall short of.
       FlattenContext context{&plot, q[0]};
       FlattenBezier(q[0], q[1], q[2], q[3], drawing.Tolerance, {TakeDrawingPoint, &context});
-      if (!drawing.Writing && !drawing.Clipping && finite &&
+      if (drawing.Output->TakesBoxes() && !drawing.Clipping && finite &&
           !(q[0].X == q[3].X && q[0].Y == q[3].Y)) {
         Extents box{q[0].X, q[0].Y, q[0].X, q[0].Y};
         WidenByBezier(box, q[0], q[1], q[2], q[3]);

@@ -1,16 +1,19 @@
 #include "obx/obx_mode.h"
 
+#include <cctype>
+#include <memory>
 #include <string>
 
-#include "obx/drawing_commands.h"
 #include "dxf/dxf_frame.h"
 #include "dxf/entity_writer.h"
 #include "dxf/number_format.h"
 #include "geometry/arc_geometry.h"
-#include "obx/pass_one_commands.h"
 #include "geometry/extents.h"
 #include "io/byte_source.h"
 #include "io/platform.h"
+#include "obx/drawing_commands.h"
+#include "obx/paper_commands.h"
+#include "obx/pass_one_commands.h"
 #include "plotinput/mnemonic_reader.h"
 #include "plotinput/plot_stream.h"
 
@@ -44,6 +47,19 @@ constexpr DispatchEntry PassTwoTable[] = {
     {MnemonicOf('S', 'I'), SkipCommand},
 };
 
+// The same for the formats of paper, the drawing commands handing their
+// entities to the run's output.
+constexpr DispatchEntry PaperPassTwoTable[] = {
+    {MnemonicOf('P', 'A'), DrawAbsolute}, {MnemonicOf('P', 'R'), DrawRelative},
+    {MnemonicOf('P', 'U'), RaisePen},     {MnemonicOf('P', 'D'), LowerPen},
+    {MnemonicOf('S', 'P'), SelectPen},    {MnemonicOf('L', 'B'), DrawLabel},
+    {MnemonicOf('A', 'R'), DrawArc},      {MnemonicOf('C', 'A'), SkipCommand},
+    {MnemonicOf('S', 'C'), SkipCommand},  {MnemonicOf('S', 'R'), SkipCommand},
+    {MnemonicOf('V', 'S'), SkipCommand},  {MnemonicOf('I', 'N'), SkipCommand},
+    {MnemonicOf('I', 'P'), SkipCommand},  {MnemonicOf('D', 'I'), SkipCommand},
+    {MnemonicOf('S', 'I'), SkipCommand},
+};
+
 template <std::size_t N>
 Handler Lookup(const DispatchEntry (&table)[N], std::uint16_t mnemonic) {
   for (const DispatchEntry& entry : table) {
@@ -55,16 +71,30 @@ Handler Lookup(const DispatchEntry (&table)[N], std::uint16_t mnemonic) {
 void ReportUnknown(RunState& run) {
   ++run.UnknownCount;
   Append(run.Console, "Unknown Command ");
-  AppendByte(run.Console, char(run.Mnemonic & 0xFF));
-  AppendByte(run.Console, char(run.Mnemonic >> 8));
+  AppendByte(run.Console, FirstByteOf(run.Mnemonic));
+  AppendByte(run.Console, SecondByteOf(run.Mnemonic));
   Say(run, LineEnd);
   SkipCommand(run);
+}
+
+// Pass 2's loop, over one of its tables.
+template <std::size_t N>
+void DispatchPassTwo(RunState& run, const DispatchEntry (&table)[N]) {
+  run.CommandCount = 0;
+  while (!AtPlotEnd(run) && !run.DxfFile.Failed) {
+    ReadMnemonic(run, PassTwoMnemonic);
+    if (run.Mnemonic == EndMnemonic) break;
+    Handler action = Lookup(table, run.Mnemonic);
+    (action ? action : ReportUnknown)(run);
+  }
 }
 
 // The .obx mode's passes around the one run's: pass 1 follows the pen for
 // the extents, pass 2 writes the DXF.
 class ObxMode final : public TwoPassMode {
  public:
+  explicit ObxMode(OutputFormat format) : format_(format) {}
+
   void PassOne(RunState& run) override {
     ResetExtents(run);
     Say(run, "Pass 1 ");
@@ -81,6 +111,7 @@ class ObxMode final : public TwoPassMode {
     run.PassOnePoint = {};
     run.CurrentPoint = {};
     run.LineCount = run.ArcCount = run.TextCount = run.UnknownCount = 0;
+    if (format_ != OutputFormat::Dxf) return PaperPassTwo(run);
     WriteDxfPrologue(run);
     RunPassTwo(run);
     if (run.PlotFile.Failed) return false;
@@ -97,16 +128,37 @@ class ObxMode final : public TwoPassMode {
     FormatInteger(console, run.TextCount, 5);
     FlushSink(console);
   }
+
+ private:
+  bool PaperPassTwo(RunState& run) {
+    std::unique_ptr<DrawingOutput> output = MakePaperOutput(format_, run.DxfFile);
+    PenLayer layers[PaperLayerCount];
+    FillPaperLayers(layers);
+    DrawingHead head = PaperHeadOf(run);
+    head.Layers = layers;
+    output->Begin(head);
+    output->StartPage(0);
+    run.Output = output.get();
+    RunPaperPassTwo(run);
+    run.Output = nullptr;
+    if (run.PlotFile.Failed) return false;
+    output->End();
+    return true;
+  }
+
+  const OutputFormat format_;
 };
 
 // The names of the messages: the base name with ".OBX" and ".DXF", as the
 // console has always shown them.
-RunNames NamesOf(const RunState& run) {
+RunNames NamesOf(const RunState& run, OutputFormat format) {
+  std::string ending(EndingOf(format));
   RunNames names;
   names.PlotShown = run.BaseName + ".OBX";
-  names.OutputShown = run.BaseName + ".DXF";
+  names.OutputFile = run.BaseName + ending;
+  for (char& c : ending) c = char(std::toupper((unsigned char)c));
+  names.OutputShown = run.BaseName + ending;
   names.PlotFile = run.PlotName;
-  names.OutputFile = run.BaseName + ".dxf";
   names.PassTwoBanner = "Pass 2 ";
   names.ReopenMessage = " Error reopening ";
   return names;
@@ -124,17 +176,11 @@ void RunPassOne(RunState& run) {
   }
 }
 
-void RunPassTwo(RunState& run) {
-  run.CommandCount = 0;
-  while (!AtPlotEnd(run) && !run.DxfFile.Failed) {
-    ReadMnemonic(run, PassTwoMnemonic);
-    if (run.Mnemonic == EndMnemonic) break;
-    Handler action = Lookup(PassTwoTable, run.Mnemonic);
-    (action ? action : ReportUnknown)(run);
-  }
-}
+void RunPassTwo(RunState& run) { DispatchPassTwo(run, PassTwoTable); }
 
-int ConversionRun(RunState& run, std::string_view baseName) {
+void RunPaperPassTwo(RunState& run) { DispatchPassTwo(run, PaperPassTwoTable); }
+
+int ConversionRun(RunState& run, std::string_view baseName, OutputFormat format) {
   run.BaseName = baseName;
   run.PlotName = run.BaseName + ".obx";
   int plotFd = OpenPlotFile(run.PlotName);
@@ -155,15 +201,16 @@ int ConversionRun(RunState& run, std::string_view baseName) {
     return ExitFileFailure;
   }
   StartFileBytes(run.PlotFile, plotFd);
-  ObxMode mode;
-  return RunTwoPasses(run, mode, NamesOf(run));
+  ObxMode mode(format);
+  return RunTwoPasses(run, mode, NamesOf(run, format));
 }
 
-int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes) {
+int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes,
+                 OutputFormat format) {
   run.BaseName = baseName;
   StartMemoryBytes(run.PlotFile, plotBytes);
-  ObxMode mode;
-  return RunTwoPasses(run, mode, NamesOf(run));
+  ObxMode mode(format);
+  return RunTwoPasses(run, mode, NamesOf(run, format));
 }
 
 }  // namespace obxtodxf

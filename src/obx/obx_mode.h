@@ -17,12 +17,18 @@ namespace obxtodxf {
 void RunPassOne(RunState& run);
 void RunPassTwo(RunState& run);
 
-// Converts baseName + ".obx" into baseName + ".dxf"; returns the exit status.
-int ConversionRun(RunState& run, std::string_view baseName);
+// Pass 2 for the formats of paper: the same commands, handed to run.Output.
+void RunPaperPassTwo(RunState& run);
 
-// The same run on plot bytes in memory, the DXF text going to
+// Converts baseName + ".obx" into baseName + ".dxf" (or ".svg", ".pdf" in
+// those formats); returns the exit status.
+int ConversionRun(RunState& run, std::string_view baseName,
+                  OutputFormat format = OutputFormat::Dxf);
+
+// The same run on plot bytes in memory, the output going to
 // run.DxfFile.Memory: what the tests and the fuzzer call.
-int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes);
+int ConvertBytes(RunState& run, std::string_view baseName, std::string_view plotBytes,
+                 OutputFormat format = OutputFormat::Dxf);
 
 }  // namespace obxtodxf
 

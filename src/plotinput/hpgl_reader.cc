@@ -28,7 +28,6 @@ constexpr unsigned char FormFeed = 12;
 constexpr double NumberLimit = 1073741824.0;
 
 constexpr bool IsLetter(unsigned b) { return (b | 0x20) - 'a' < 26; }
-constexpr bool IsDigit(unsigned b) { return b - '0' < 10; }
 constexpr unsigned char UpperCase(unsigned char b) { return static_cast<unsigned char>(b & 0xDF); }
 
 constexpr std::array<bool, 256> ParameterSeparators = ByteSet(" ,\t\r\n");
@@ -41,15 +40,6 @@ constexpr std::array<bool, 256> HpglGapEnds = [] {
   for (unsigned b = 0; b < 256; ++b) set[b] = IsLetter(b) || b == Escape;
   return set;
 }();
-
-// The commands whose parameter is text up to the label terminator, and those
-// whose first parameter is one character as it stands.
-constexpr bool IsLabelCommand(std::uint16_t m) {
-  return m == HpglMnemonic('L', 'B') || m == HpglMnemonic('B', 'L') || m == HpglMnemonic('W', 'D');
-}
-constexpr bool IsCharacterCommand(std::uint16_t m) {
-  return m == HpglMnemonic('D', 'T') || m == HpglMnemonic('S', 'M');
-}
 
 // The byte at the read position, not taken; -1 at the end of the data.
 int PeekByte(ByteSource& source) { return AtSourceEnd(source) ? -1 : *source.Next; }
@@ -90,9 +80,6 @@ std::int64_t SkipCount(ByteSource& source, std::int64_t count) {
 
 // ---- Numbers ----
 
-constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t ExactIntegerLimit = std::uint64_t(1) << 53;
 
 double Limited(bool negative, double magnitude) {
@@ -142,7 +129,7 @@ double DecimalValue(const DecimalDigits& d) {
     for (int i = 0; i < d.Kept; ++i) digits = digits * 10 + unsigned(d.Digits[i] - '0');
     if (digits <= ExactIntegerLimit) {
       // Both operands are exact, so the one division rounds correctly.
-      return Limited(d.Negative, double(digits) / PowersOfTen[-d.Exponent]);
+      return Limited(d.Negative, double(digits) / ExactPowersOfTen[-d.Exponent]);
     }
   }
   if (d.Kept <= 20 && d.Exponent >= -20) {
@@ -224,7 +211,7 @@ bool ReadNumberInBuffer(ByteSource& source, double& value) {
     count += fraction;
   }
   if (p == end || count > 19 || digits > ExactIntegerLimit) return false;
-  value = Limited(negative, double(digits) / PowersOfTen[fraction]);
+  value = Limited(negative, double(digits) / ExactPowersOfTen[fraction]);
   ConsumeTo(source, p);
   return true;
 }
@@ -252,11 +239,11 @@ void FinishParameters(HpglReader& reader) {
     return;
   }
   reader.ParametersEnded = true;
-  if (IsLabelCommand(reader.Mnemonic)) {
+  if (reader.Parameters == HpglParameters::Label) {
     SkipPast(source, reader.LabelTerminator);
     return;
   }
-  bool encoded = reader.Mnemonic == HpglMnemonic('P', 'E');
+  bool encoded = reader.Parameters == HpglParameters::Encoded;
   static constexpr std::array<bool, 256> EncodedStops = ByteSet(";\x1b");
   static constexpr std::array<bool, 256> ParameterStops = [] {
     std::array<bool, 256> set = HpglGapEnds;
@@ -659,7 +646,7 @@ bool NextHpglNumberInGeneral(HpglReader& reader, double& value) {
 bool MoreHpglParameters(HpglReader& reader) {
   if (reader.ParametersEnded) return false;
   ByteSource& source = *reader.Source;
-  if (IsCharacterCommand(reader.Mnemonic) && !reader.RawByteTaken) {
+  if (reader.Parameters == HpglParameters::Character && !reader.RawByteTaken) {
     int b = PeekByte(source);  // any character, the space included
     reader.ParametersEnded = b < 0 || b == ';' || b == Escape;
     return !reader.ParametersEnded;

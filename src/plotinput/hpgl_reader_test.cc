@@ -33,6 +33,22 @@ std::string Flagged(char flag, double value) {
   return text;
 }
 
+// The next command, its parameters read by their kind as the interpreter's
+// table gives it for the commands of these tests (WD too, which it does not
+// draw but reads as a label).
+HpglEvent NextCommand(HpglReader& reader) {
+  HpglEvent event = NextHpglCommand(reader);
+  if (event != HpglEvent::Command) return event;
+  const std::uint16_t m = reader.Mnemonic;
+  reader.Parameters =
+      m == HpglMnemonic('L', 'B') || m == HpglMnemonic('B', 'L') || m == HpglMnemonic('W', 'D')
+          ? HpglParameters::Label
+      : m == HpglMnemonic('D', 'T') || m == HpglMnemonic('S', 'M') ? HpglParameters::Character
+      : m == HpglMnemonic('P', 'E')                                ? HpglParameters::Encoded
+                                                                   : HpglParameters::Numbers;
+  return event;
+}
+
 // Reads the source as a driver would and writes down what the reader hands
 // out: "PA(10,20)" for a command and its numbers, "LB'text'" for a label,
 // "DT'#'(0)" for DT's character and mode (which it applies, as the driver
@@ -46,7 +62,7 @@ std::string Trace(ByteSource& source, std::size_t size) {
   std::string out;
   std::size_t calls = 0;
   auto stuck = [&] { return ++calls > 4 * size + 16; };
-  for (HpglEvent event; (event = NextHpglCommand(*reader)) != HpglEvent::End;) {
+  for (HpglEvent event; (event = NextCommand(*reader)) != HpglEvent::End;) {
     if (stuck()) return out + "<stuck>";
     if (event == HpglEvent::Reset) {
       out += "<reset>";
@@ -227,7 +243,7 @@ TEST(HpglReader, PartlyReadCommands) {
     StartMemoryBytes(*source, c.Bytes);
     HpglReader reader;
     StartHpglReader(reader, *source);
-    ASSERT_EQ(NextHpglCommand(reader), HpglEvent::Command);
+    ASSERT_EQ(NextCommand(reader), HpglEvent::Command);
     PeState state;
     double value;
     for (int i = 0; i < c.Taken; ++i) {
@@ -239,7 +255,7 @@ TEST(HpglReader, PartlyReadCommands) {
         EXPECT_TRUE(NextHpglNumber(reader, value));
       }
     }
-    ASSERT_EQ(NextHpglCommand(reader), HpglEvent::Command) << c.Bytes;
+    ASSERT_EQ(NextCommand(reader), HpglEvent::Command) << c.Bytes;
     EXPECT_EQ(reader.Mnemonic, c.Next) << c.Bytes;
   }
 }
@@ -250,7 +266,7 @@ TEST(HpglReader, MoreParametersLooksAhead) {
   HpglReader reader;
   StartHpglReader(reader, *source);
   double value;
-  ASSERT_EQ(NextHpglCommand(reader), HpglEvent::Command);
+  ASSERT_EQ(NextCommand(reader), HpglEvent::Command);
   EXPECT_TRUE(MoreHpglParameters(reader));
   EXPECT_TRUE(NextHpglNumber(reader, value));
   EXPECT_TRUE(MoreHpglParameters(reader));  // the quoted string
@@ -258,15 +274,15 @@ TEST(HpglReader, MoreParametersLooksAhead) {
   EXPECT_TRUE(SkipQuotedString(reader));
   EXPECT_FALSE(MoreHpglParameters(reader));
   EXPECT_TRUE(reader.ParametersEnded);
-  ASSERT_EQ(NextHpglCommand(reader), HpglEvent::Command);
+  ASSERT_EQ(NextCommand(reader), HpglEvent::Command);
   EXPECT_TRUE(MoreHpglParameters(reader));  // DT's space
   EXPECT_EQ(NextRawParameterByte(reader), ' ');
   EXPECT_FALSE(MoreHpglParameters(reader));
-  ASSERT_EQ(NextHpglCommand(reader), HpglEvent::Command);
+  ASSERT_EQ(NextCommand(reader), HpglEvent::Command);
   EXPECT_TRUE(MoreHpglParameters(reader));  // a letter as DT's character
   EXPECT_EQ(NextRawParameterByte(reader), 'A');
   EXPECT_FALSE(MoreHpglParameters(reader));
-  EXPECT_EQ(NextHpglCommand(reader), HpglEvent::End);
+  EXPECT_EQ(NextCommand(reader), HpglEvent::End);
 }
 
 struct NumberCase {
@@ -307,7 +323,7 @@ TEST(HpglReader, NumbersAreCorrectlyRounded) {
     StartMemoryBytes(*source, bytes);
     HpglReader reader;
     StartHpglReader(reader, *source);
-    ASSERT_EQ(NextHpglCommand(reader), HpglEvent::Command);
+    ASSERT_EQ(NextCommand(reader), HpglEvent::Command);
     double value = -1;
     ASSERT_TRUE(NextHpglNumber(reader, value)) << c.Text.substr(0, 60);
     EXPECT_EQ(value, c.Value) << c.Text.substr(0, 60);

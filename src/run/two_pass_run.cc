@@ -159,6 +159,22 @@ bool FormatOfName(std::string_view name, OutputFormat& format) {
   return FormatOfWord(word, format);
 }
 
+bool IsFormatOption(std::string_view argument) {
+  return argument == "--to" || argument.substr(0, 5) == "--to=";
+}
+
+bool ReadFormatOption(std::span<const std::string_view> arguments, std::size_t& k,
+                      OutputFormat& format, std::string& problem) {
+  std::string_view argument = arguments[k];
+  std::string_view word = argument.size() > 5 ? argument.substr(5) : std::string_view();
+  if (argument == "--to") word = k + 1 < arguments.size() ? arguments[++k] : "";
+  if (!FormatOfWord(word, format)) {
+    problem = "--to takes dxf, svg or pdf";
+    return false;
+  }
+  return true;
+}
+
 void SayError(std::string_view what) {
   std::string line = "obxtodxf: ";
   line.append(what).append(SystemLineEnd);

@@ -11,6 +11,7 @@
 // files and the exit status.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,15 @@ std::string_view EndingOf(OutputFormat format);  // ".dxf", ".svg", ".pdf"
 bool FormatOfName(std::string_view name, OutputFormat& format);
 // "dxf", "svg" or "pdf" (as --to takes them); false for any other.
 bool FormatOfWord(std::string_view word, OutputFormat& format);
+// "--to dxf|svg|pdf" (or "--to=..."), at arguments[k]: IsFormatOption
+// tells it; ReadFormatOption sets the format and moves k onto the option's
+// last word, or says in `problem` what is wrong and returns false.
+bool IsFormatOption(std::string_view argument);
+bool ReadFormatOption(std::span<const std::string_view> arguments, std::size_t& k,
+                      OutputFormat& format, std::string& problem);
+// An SVG or PDF output over `out` (the formats of paper); nullptr for DXF,
+// which each mode writes its own way.
+std::unique_ptr<DrawingOutput> MakePaperOutput(OutputFormat format, TextSink& out);
 
 // Standard error, written at once: one line in the GNU form "obxtodxf:
 // WHAT", with the platform's line end; and the line that points a wrong

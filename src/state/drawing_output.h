@@ -8,8 +8,9 @@
 // plotter units where the DXF is asked for in them); pages lie side by side
 // on the sheet, PageStep apart. The mode calls Begin once, then the
 // entities in drawing order (each drawn page announced by StartPage before
-// its first entity), then End. A pass that only measures calls none of
-// them.
+// its first entity), then End. A pass that only measures hands the same
+// calls to an output that measures, which may take boxes in place of some
+// entities (TakesBoxes).
 
 #include <cstdint>
 #include <span>
@@ -112,6 +113,15 @@ class DrawingOutput {
   // A dot of the pen. It takes no line type or width from its style.
   virtual void PutPoint(const EntityStyle& style, Point at) = 0;
   virtual void PutText(const EntityStyle& style, const TextEntity& text) = 0;
+
+  // An output that only measures takes the box of what a shape draws on
+  // the current page (an arc, a text's characters, a closed outline, the
+  // rest of a pen-down run) in place of its entities, which it is then not
+  // handed; an output that writes is handed every entity, and no box.
+  virtual bool TakesBoxes() const { return false; }
+  virtual void PutBox(const Extents& /*box*/) {}
+  // An output whose file failed: the mode stops drawing into it.
+  virtual bool Failed() const { return false; }
 };
 
 }  // namespace obxtodxf

@@ -12,6 +12,8 @@
 
 namespace obxtodxf {
 
+class DrawingOutput;
+
 struct Point {
   double X = 0;
   double Y = 0;
@@ -33,7 +35,10 @@ struct Margins {
 // Counts are 64-bit so that neither the dots nor the summary ever wrap.
 struct RunState {
   ByteSource PlotFile;
-  TextSink DxfFile;
+  TextSink DxfFile;  // the output file, whatever its format
+  // Where pass 2 hands what it draws in a format other than the .obx
+  // mode's DXF (which it writes itself).
+  DrawingOutput* Output = nullptr;
   TextSink Console;
   std::int64_t CommandCount = 0;
   bool PenDown = false;
@@ -57,7 +62,7 @@ struct RunState {
   std::atomic<std::uint64_t>* BytesRead = nullptr;
   Extents DrawingExtents;
   Margins LimitMargin;
-  std::uint16_t Mnemonic = 0;  // first byte in the low half: PA is 0x4150
+  std::uint16_t Mnemonic = 0;  // MnemonicOf its two bytes: PA is 0x5041
 };
 
 }  // namespace obxtodxf

@@ -1,0 +1,121 @@
+#include "obx/paper_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "geometry/arc_geometry.h"
+#include "plotinput/number_reader.h"
+#include "plotinput/plot_stream.h"
+#include "state/aci_colour.h"
+
+namespace obxtodxf {
+namespace {
+
+// The layer of the pen: PEN1 to PEN9, or "0" (as pen 0) for any other.
+EntityStyle StyleOf(const RunState& run) {
+  EntityStyle style;
+  style.Pen = run.PenNumber >= 1 && run.PenNumber <= 9 ? run.PenNumber : 0;
+  return style;
+}
+
+Point PointOf(const CoordinatePair& at) { return {ValueOf(at.X), ValueOf(at.Y)}; }
+
+void MoveTo(RunState& run, const CoordinatePair& to) {
+  if (run.PenDown) {
+    run.Output->PutLine(StyleOf(run), PointOf(run.CurrentPoint), PointOf(to));
+    ++run.LineCount;
+  }
+  run.CurrentPoint = to;
+}
+
+// An axis of the page: its range, or one millimetre about it where it has
+// no width (a drawing of one point, or of none: minima above maxima).
+void PageAxis(double& low, double& high) {
+  if (low > high) std::swap(low, high);
+  if (!(high > low)) {
+    low -= 0.5;
+    high += 0.5;
+  }
+}
+
+}  // namespace
+
+void DrawAbsolute(RunState& run) {
+  run.LastTerminator = ' ';
+  do MoveTo(run, ReadCoordinatePair(run));
+  while (run.LastTerminator != ';');
+}
+
+void DrawRelative(RunState& run) {
+  run.LastTerminator = ' ';
+  do {
+    double x = ReadNumber(run);
+    double y = ReadNumber(run);
+    const CoordinatePair& at = run.CurrentPoint;
+    MoveTo(run, {Uncounted(ValueOf(at.X) + x), Uncounted(ValueOf(at.Y) + y)});
+  } while (run.LastTerminator != ';');
+}
+
+void DrawArc(RunState& run) {
+  double dx = ReadNumber(run);
+  double dy = ReadNumber(run);
+  double sweep = ReadNumber(run);
+  const CoordinatePair& pen = run.CurrentPoint;
+  ArcSolution arc = SolveArc(ValueOf(pen.X), ValueOf(pen.Y), dx, dy, sweep);
+  if (run.PenDown) {
+    run.Output->PutArc(StyleOf(run), {arc.CentreX, arc.CentreY}, arc.Radius, arc.StartAngle,
+                       arc.EndAngle);
+    ++run.ArcCount;
+  }
+  run.CurrentPoint = {Uncounted(arc.EndX), Uncounted(arc.EndY)};
+}
+
+void DrawLabel(RunState& run) {
+  // As the DXF's TEXT has it: the bytes between SO and SI, carriage
+  // returns, line feeds and NUL bytes as spaces, up to the ETX.
+  std::string bytes;
+  bool shifted = false;
+  while (!AtPlotEnd(run)) {
+    unsigned char b = ReadPlotByte(run);
+    if (b == 3) break;
+    if (b == 14 || b == 15) {
+      shifted = b == 14;
+      continue;
+    }
+    if (bytes.size() >= MostPaperLabelBytes) continue;
+    bytes += shifted || b == 0 || b == '\n' || b == '\r' ? ' ' : char(b);
+  }
+  TextEntity text;
+  text.Bytes = bytes;
+  text.At = PointOf(run.CurrentPoint);
+  text.AlignAt = text.At;
+  text.Height = 6;
+  run.Output->PutText(StyleOf(run), text);
+  ++run.TextCount;
+}
+
+void FillPaperLayers(PenLayer (&layers)[PaperLayerCount]) {
+  for (int pen = 0; pen < PaperLayerCount; ++pen) {
+    const int colour = pen == 0 ? 7 : pen;
+    layers[pen] = {pen, colour, AciColourOnPaper(colour)};
+  }
+}
+
+DrawingHead PaperHeadOf(const RunState& run) {
+  const Extents& e = run.DrawingExtents;
+  const Margins& m = run.LimitMargin;
+  Extents page{e.MinX - m.MarginX, e.MinY - m.MarginY, e.MaxX + m.MarginX, e.MaxY + m.MarginY};
+  PageAxis(page.MinX, page.MaxX);
+  PageAxis(page.MinY, page.MaxY);
+  DrawingHead head;
+  head.DrawingExtents = page;
+  head.Limits = page;
+  head.PageBox = page;
+  head.UnitsPerMillimetre = 1;
+  head.DefaultPenWidth = 0.35;
+  head.PageStep = 0;
+  head.PageCount = 1;
+  return head;
+}
+
+}  // namespace obxtodxf
