@@ -6,7 +6,8 @@
 // file (a regular file whose name ends in ".obx"), reads it twice and writes
 // as many bytes as its DXF has to a new file in the same folder, renamed over
 // NAME.dxf when complete: the safe replacement every conversion makes. Reads
-// and writes go in 1 MiB calls through a buffer of each thread's own.
+// and writes go in calls of FloorChunk bytes through page-aligned buffers of
+// each thread's own.
 //
 // The DXF sizes come from SIZES, a list of lines "BYTES PATH" with PATH
 // relative to FOLDER ("2019/relay-board/plot-00042.obx"). The sizes must be
@@ -129,10 +130,10 @@ bool LoadSizes(const char* sizesName, std::vector<PlotFile>& plots) {
 // Writes bytes of the buffer (text-like bytes, so that no layer below can
 // treat the file as sparse) to a new file beside dxf and renames it over dxf.
 bool ReplaceDxf(const std::string& dxf, const std::string& newName, const unsigned char* buffer,
-                std::uint64_t bytes) {
+                std::size_t chunk, std::uint64_t bytes) {
   int fd = open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  if (!WriteRepeated(fd, buffer, bytes)) {
+  if (!WriteRepeated(fd, buffer, chunk, bytes)) {
     close(fd);
     unlink(newName.c_str());
     return false;
@@ -147,19 +148,20 @@ bool ReplaceDxf(const std::string& dxf, const std::string& newName, const unsign
 // One thread: takes the next plot file until none is left; counts failures.
 void Work(const std::vector<PlotFile>& plots, std::atomic<std::size_t>& next,
           std::atomic<int>& failed) {
-  auto input = std::make_unique<unsigned char[]>(FloorChunk);
-  auto output = std::make_unique<unsigned char[]>(FloorChunk);
-  std::memset(output.get(), ' ', FloorChunk);
+  const std::size_t chunk = FloorChunkBytes();
+  FloorBuffer input = PageAlignedBuffer(chunk);
+  FloorBuffer output = PageAlignedBuffer(chunk);
+  std::memset(output.get(), ' ', chunk);
   for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < plots.size();) {
     const PlotFile& plot = plots[k];
     std::uint64_t checksum = 0;
-    bool ok = ReadWhole(plot.Path.c_str(), input.get(), checksum) &&
-              ReadWhole(plot.Path.c_str(), input.get(), checksum);
+    bool ok = ReadWhole(plot.Path.c_str(), input.get(), chunk, checksum) &&
+              ReadWhole(plot.Path.c_str(), input.get(), chunk, checksum);
     if (ok) {
       output[0] = static_cast<unsigned char>(checksum | 0x40);
       std::string dxf = DxfOf(plot.Path);
       std::string folder = plot.Path.substr(0, plot.Path.find_last_of('/') + 1);
-      ok = ReplaceDxf(dxf, folder + ".floor-" + std::to_string(k) + ".tmp", output.get(),
+      ok = ReplaceDxf(dxf, folder + ".floor-" + std::to_string(k) + ".tmp", output.get(), chunk,
                       plot.DxfBytes);
     }
     if (!ok) {

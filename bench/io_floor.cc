@@ -1,7 +1,7 @@
 // obxtodxf_io_floor PLOT DXF BYTES: what a conversion cannot do without, and
-// nothing more. Reads PLOT twice and writes BYTES bytes to DXF, with 1 MiB
-// read() and write() calls: the time the disk and the kernel need, against
-// which the converter is measured.
+// nothing more. Reads PLOT twice and writes BYTES bytes to DXF, with read()
+// and write() calls of FloorChunk bytes through a page-aligned buffer: the
+// time the disk and the kernel need, against which the converter is measured.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,23 +24,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PLOT DXF BYTES\n", argv[0]);
     return 2;
   }
-  auto buffer = std::make_unique<unsigned char[]>(FloorChunk);
+  const std::size_t chunk = FloorChunkBytes();
+  FloorBuffer buffer = PageAlignedBuffer(chunk);
   std::uint64_t checksum = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    if (!ReadWhole(argv[1], buffer.get(), checksum)) {
+    if (!ReadWhole(argv[1], buffer.get(), chunk, checksum)) {
       std::perror(argv[1]);
       return 1;
     }
   }
   // Text-like bytes, so that no layer below can treat the file as sparse.
-  std::memset(buffer.get(), ' ', FloorChunk);
+  std::memset(buffer.get(), ' ', chunk);
   buffer[0] = static_cast<unsigned char>(checksum);
   int fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     std::perror(argv[2]);
     return 1;
   }
-  if (!WriteRepeated(fd, buffer.get(), bytes)) {
+  if (!WriteRepeated(fd, buffer.get(), chunk, bytes)) {
     std::perror(argv[2]);
     return 1;
   }

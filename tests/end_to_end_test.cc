@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "hpgl/mode.h"
 #include "obx/obx_mode.h"
 #include "support/child_run.h"
 #include "support/run_fixture.h"
@@ -143,6 +144,84 @@ TEST_P(CommandLine, ConsoleErrorsAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(CommandLineCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Each form that writes SVG or PDF: the file it makes beside the plot, the
+// library's own bytes for that format, and the console of the DXF's run.
+struct FormatCase {
+  std::string_view Name;
+  std::vector<std::string> Arguments;
+  std::string Output;   // the file made, beside the plots
+  OutputFormat Format;
+  bool Hpgl;            // of chart.plt, else of road.obx
+};
+
+const FormatCase FormatCases[] = {
+    {"ObxAsSvg", {"--svg", "road"}, "road.svg", OutputFormat::Svg, false},
+    {"ObxAsPdf", {"--pdf", "road"}, "road.pdf", OutputFormat::Pdf, false},
+    {"ObxNamedInFull", {"--svg", "road.obx"}, "road.svg", OutputFormat::Svg, false},
+    {"HpglByTheEnding", {"--hpgl", "chart.plt", "out.svg"}, "out.svg", OutputFormat::Svg, true},
+    {"HpglByAnEndingInUpperCase", {"--hpgl", "chart.plt", "OUT.PDF"}, "OUT.PDF",
+     OutputFormat::Pdf, true},
+    {"HpglToBeforeTheEnding", {"--hpgl", "--to", "pdf", "chart.plt", "out.svg"}, "out.svg",
+     OutputFormat::Pdf, true},
+    {"HpglToWithTheDefaultName", {"--hpgl", "--to=svg", "chart.plt"}, "chart.svg",
+     OutputFormat::Svg, true},
+    {"HpglDxfByTheEnding", {"--hpgl", "chart.plt", "out.dxf"}, "out.dxf", OutputFormat::Dxf,
+     true},
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.Name; }
+
+class Formats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, OutputOfTheLibraryBesideThePlot) {
+  const FormatCase& c = GetParam();
+  TempFolder folder;
+  WriteBytes(folder / "road.obx", Road);
+  WriteBytes(folder / "chart.plt", Road);
+  ChildResult result = RunChild(OptionsWith(folder, c.Arguments));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 0) << result.Errors;
+  auto memory = MemoryRun("");
+  if (c.Hpgl) {
+    HpglOptions options;
+    options.Format = c.Format;
+    ConvertHpglBytes(*memory, "chart.plt", Road, options);
+  } else {
+    ConvertBytes(*memory, "road", Road, c.Format);
+  }
+  EXPECT_EQ(ReadBytes(folder / c.Output), SinkText(memory->DxfFile));
+  EXPECT_EQ(Visible(result.Console), Visible(SinkText(memory->Console)));
+  Names expected{"chart.plt", "road.obx", c.Output};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(folder.Path()), expected) << "nothing else made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, Formats, ::testing::ValuesIn(FormatCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// --tree --to: each plot's drawing beside it in that format, in both modes.
+TEST(Formats, TreeWritesTheFormatBesideEachPlot) {
+  TempFolder folder;
+  fs::create_directories(folder / "plots/sub");
+  WriteBytes(folder / "plots/road.obx", Road);
+  WriteBytes(folder / "plots/sub/chart.plt", Road);
+  ChildResult obx = RunChild(OptionsWith(folder, {"--tree", "--to", "pdf", "-j", "2", "plots"}));
+  ASSERT_EQ(obx.Failure, "");
+  EXPECT_EQ(obx.Status, 0) << obx.Console;
+  ChildResult hpgl = RunChild(OptionsWith(folder, {"--tree", "--hpgl", "--to=svg", "plots"}));
+  ASSERT_EQ(hpgl.Failure, "");
+  EXPECT_EQ(hpgl.Status, 0) << hpgl.Console;
+  auto memory = MemoryRun("");
+  ConvertBytes(*memory, "plots/road", Road, OutputFormat::Pdf);
+  EXPECT_EQ(ReadBytes(folder / "plots/road.pdf"), SinkText(memory->DxfFile));
+  EXPECT_TRUE(ReadBytes(folder / "plots/sub/chart.svg").starts_with("<?xml"));
+  EXPECT_EQ(Entries((folder / "plots").c_str()), (Names{"road.obx", "road.pdf", "sub"}));
+  EXPECT_EQ(Entries((folder / "plots/sub").c_str()), (Names{"chart.plt", "chart.svg"}));
+  ChildResult wrong = RunChild(OptionsWith(folder, {"--tree", "--to", "png", "plots"}));
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_EQ(wrong.Errors, "obxtodxf: --to takes dxf, svg or pdf\n" + TryHelp);
+}
 
 TEST(Arguments, HelpAndVersion) {
   TempFolder folder;

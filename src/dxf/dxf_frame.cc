@@ -19,17 +19,17 @@ constexpr std::string_view TablesHead =
     "  0\r\nENDTAB\r\n"
     "  0\r\nTABLE\r\n  2\r\nLAYER\r\n 70\r\n9\r\n";
 
+}  // namespace
+
 void AppendCorner(TextSink& out, std::string_view name, double x, double y) {
   Append(out, "  9\r\n");
   Append(out, name);
   Append(out, "\r\n 10\r\n");
-  FormatReal(out, x, 9, 4);
+  FormatReal(out, x, DxfFormWidth, 4);
   Append(out, "\r\n 20\r\n");
-  FormatReal(out, y, 9, 4);
+  FormatReal(out, y, DxfFormWidth, 4);
   Append(out, LineEnd);
 }
-
-}  // namespace
 
 void WriteDxfPrologue(RunState& run) {
   TextSink& out = run.DxfFile;

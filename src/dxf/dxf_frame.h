@@ -23,6 +23,10 @@ inline constexpr std::string_view DxfTablesTail =
     "  0\r\nENDSEC\r\n"
     "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
 
+// A point of the HEADER: the variable's name and its groups 10 and 20, as
+// both modes' frames have their extents and limits.
+void AppendCorner(TextSink& out, std::string_view name, double x, double y);
+
 // The 200 lines in front of the first entity: the HEADER with the extents
 // and the limits (the extents widened by the margins), the tables (one line
 // type, the layers PEN1 to PEN9, one text style, no views), an empty BLOCKS

@@ -13,6 +13,7 @@
 
 #include "dxf/dxf_frame.h"
 #include "dxf/number_format.h"
+#include "dxf/record_parts.h"
 
 // Each record is built in the sink's buffer: a writer reserves room for its
 // longest text (every real at MaxRealText), puts the pieces there and
@@ -53,46 +54,35 @@ char* PutInt(char* at, int value) {
   return at + length;
 }
 
-// The layer's group: "  8", then "PEN" and the pen number, any int.
-constexpr std::size_t LayerLineRoom = LengthOf("  8\r\nPEN\r\n") + MaxIntText;
-
-char* PutLayerLine(char* at, int pen) {
-  return PutLiteral(PutInt(PutLiteral(at, "  8\r\nPEN"), pen), "\r\n");
-}
-
-// Room for `reals` reals at their longest and `fixed` bytes of group codes
-// and line ends around them, besides the layer's group.
-constexpr std::size_t RoomFor(std::size_t reals, std::size_t fixed) {
-  return LayerLineRoom + reals * MaxRealText + fixed;
-}
-
-// "  0", the entity's type and its layer, as one piece; then its line type,
-// if it has one.
+// A record's head (PutEntityHead) of an entity type at most this long, on a
+// pen's layer, takes at most HeadRoom bytes.
 constexpr std::size_t MostEntityType = LengthOf("POLYLINE");
+constexpr std::size_t HeadRoom = EntityHeadLength("", "PEN") + MostEntityType + MaxIntText;
+
+// Room for the head, `reals` reals at their longest and `fixed` bytes of
+// group codes and line ends around them.
+constexpr std::size_t RecordRoomFor(std::size_t reals, std::size_t fixed) {
+  return HeadRoom + reals * MaxRealText + fixed;
+}
+
+// A pen's layer is "PEN" and the pen number, any int: the head is made for
+// the layer "PEN", and the number goes in before its line end.
+char* PutPenHead(char* at, std::string_view type, int pen) {
+  assert(type.size() <= MostEntityType);
+  at = PutEntityHead(at, type, "PEN") - LengthOf("\r\n");
+  return PutLiteral(PutInt(at, pen), "\r\n");
+}
+
+// The record's head; then its line type, if it has one.
 
 void AppendEntityHead(TextSink& out, std::string_view type, const EntityStyle& style,
                       bool withLineType) {
-  assert(type.size() <= MostEntityType);
-  constexpr std::size_t Room = LengthOf("  0\r\n\r\n") + MostEntityType + LayerLineRoom;
-  char* at = PutLiteral(Reserve(out, Room), "  0\r\n");
-  std::memcpy(at, type.data(), type.size());
-  at = PutLiteral(at + type.size(), "\r\n");
-  Commit(out, PutLayerLine(at, style.Pen));
+  Commit(out, PutPenHead(Reserve(out, HeadRoom), type, style.Pen));
   if (withLineType && !style.LineType.empty()) {
     Append(out, "  6\r\n");
     Append(out, style.LineType);
     Append(out, LineEnd);
   }
-}
-
-void AppendCorner(TextSink& out, std::string_view name, double x, double y) {
-  Append(out, "  9\r\n");
-  Append(out, name);
-  Append(out, "\r\n 10\r\n");
-  FormatReal(out, x, HpglRealWidth, HpglDecimals);
-  Append(out, "\r\n 20\r\n");
-  FormatReal(out, y, HpglRealWidth, HpglDecimals);
-  Append(out, LineEnd);
 }
 
 void AppendGroup(TextSink& out, std::string_view code, std::string_view value) {
@@ -190,16 +180,16 @@ void BeginPolyline(TextSink& out, const EntityStyle& style, bool closed) {
   int flags = int(closed) + (style.LineType.empty() ? 0 : 128);
   bool wide = style.Width >= 0;
   constexpr std::size_t Room =
-      RoomFor(2, LengthOf(" 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 70\r\n\r\n") + MaxIntText +
-                     LengthOf(" 40\r\n\r\n 41\r\n\r\n"));
+      RecordRoomFor(2, LengthOf(" 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 70\r\n\r\n") +
+                           MaxIntText + LengthOf(" 40\r\n\r\n 41\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* at = PutLiteral(start, " 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 70\r\n");
   at = PutLiteral(PutInt(at, flags), "\r\n");
   if (wide) {
     at = PutLiteral(at, " 40\r\n");
-    at = PutHpglReal(at, style.Width);
+    at = PutValue(at, style.Width);
     at = PutLiteral(at, "\r\n 41\r\n");
-    at = PutHpglReal(at, style.Width);
+    at = PutValue(at, style.Width);
     at = PutLiteral(at, "\r\n");
   }
   assert(std::size_t(at - start) <= Room);
@@ -207,18 +197,15 @@ void BeginPolyline(TextSink& out, const EntityStyle& style, bool closed) {
 }
 
 void PutVertex(TextSink& out, const EntityStyle& style, Point at, double bulge) {
-  constexpr std::size_t Room =
-      RoomFor(3, LengthOf("  0\r\nVERTEX\r\n 10\r\n\r\n 20\r\n\r\n 42\r\n\r\n"));
+  constexpr std::size_t Room = RecordRoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 42\r\n\r\n"));
   char* start = Reserve(out, Room);
-  char* p = PutLiteral(start, "  0\r\nVERTEX\r\n");
-  p = PutLayerLine(p, style.Pen);
-  p = PutLiteral(p, " 10\r\n");
-  p = PutHpglReal(p, at.X);
+  char* p = PutLiteral(PutPenHead(start, "VERTEX", style.Pen), " 10\r\n");
+  p = PutValue(p, at.X);
   p = PutLiteral(p, "\r\n 20\r\n");
-  p = PutHpglReal(p, at.Y);
+  p = PutValue(p, at.Y);
   if (bulge != 0) {
     p = PutLiteral(p, "\r\n 42\r\n");
-    p = PutHpglReal(p, bulge);
+    p = PutValue(p, bulge);
   }
   p = PutLiteral(p, "\r\n");
   assert(std::size_t(p - start) <= Room);
@@ -227,18 +214,16 @@ void PutVertex(TextSink& out, const EntityStyle& style, Point at, double bulge) 
 
 VertexHead VertexHeadOf(int pen) {
   VertexHead head;
-  char* p = PutLiteral(head.Text.data(), "  0\r\nVERTEX\r\n");
-  p = PutLiteral(PutLayerLine(p, pen), " 10\r\n");
+  char* p = PutLiteral(PutPenHead(head.Text.data(), "VERTEX", pen), " 10\r\n");
   head.Length = std::size_t(p - head.Text.data());
   return head;
 }
-static_assert(LengthOf("  0\r\nVERTEX\r\n") + LayerLineRoom + LengthOf(" 10\r\n") <=
-              sizeof(VertexHead::Text));
+static_assert(HeadRoom + LengthOf(" 10\r\n") <= sizeof(VertexHead::Text));
 
 void EndPolyline(TextSink& out, const EntityStyle& style) {
-  constexpr std::size_t Room = RoomFor(0, LengthOf("  0\r\nSEQEND\r\n"));
+  constexpr std::size_t Room = RecordRoomFor(0, 0);
   char* start = Reserve(out, Room);
-  char* at = PutLayerLine(PutLiteral(start, "  0\r\nSEQEND\r\n"), style.Pen);
+  char* at = PutPenHead(start, "SEQEND", style.Pen);
   assert(std::size_t(at - start) <= Room);
   Commit(out, at);
 }
@@ -247,18 +232,18 @@ void PutArc(TextSink& out, const EntityStyle& style, Point centre, double radius
             double endDegrees) {
   AppendEntityHead(out, "ARC", style, true);
   constexpr std::size_t Room =
-      RoomFor(5, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n 50\r\n\r\n 51\r\n\r\n"));
+      RecordRoomFor(5, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n 50\r\n\r\n 51\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* at = PutLiteral(start, " 10\r\n");
-  at = PutHpglReal(at, centre.X);
+  at = PutValue(at, centre.X);
   at = PutLiteral(at, "\r\n 20\r\n");
-  at = PutHpglReal(at, centre.Y);
+  at = PutValue(at, centre.Y);
   at = PutLiteral(at, "\r\n 40\r\n");
-  at = PutHpglReal(at, radius);
+  at = PutValue(at, radius);
   at = PutLiteral(at, "\r\n 50\r\n");
-  at = PutHpglReal(at, startDegrees);
+  at = PutValue(at, startDegrees);
   at = PutLiteral(at, "\r\n 51\r\n");
-  at = PutHpglReal(at, endDegrees);
+  at = PutValue(at, endDegrees);
   at = PutLiteral(at, "\r\n");
   assert(std::size_t(at - start) <= Room);
   Commit(out, at);
@@ -266,14 +251,14 @@ void PutArc(TextSink& out, const EntityStyle& style, Point centre, double radius
 
 void PutCircle(TextSink& out, const EntityStyle& style, Point centre, double radius) {
   AppendEntityHead(out, "CIRCLE", style, true);
-  constexpr std::size_t Room = RoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n"));
+  constexpr std::size_t Room = RecordRoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* at = PutLiteral(start, " 10\r\n");
-  at = PutHpglReal(at, centre.X);
+  at = PutValue(at, centre.X);
   at = PutLiteral(at, "\r\n 20\r\n");
-  at = PutHpglReal(at, centre.Y);
+  at = PutValue(at, centre.Y);
   at = PutLiteral(at, "\r\n 40\r\n");
-  at = PutHpglReal(at, radius);
+  at = PutValue(at, radius);
   at = PutLiteral(at, "\r\n");
   assert(std::size_t(at - start) <= Room);
   Commit(out, at);
@@ -282,7 +267,7 @@ void PutCircle(TextSink& out, const EntityStyle& style, Point centre, double rad
 void PutSolid(TextSink& out, const EntityStyle& style, const Point (&corners)[4], int colour) {
   AppendEntityHead(out, "SOLID", style, false);
   constexpr std::size_t Room =
-      RoomFor(8, LengthOf(" 62\r\n\r\n") + MaxIntText + 8 * LengthOf(" 10\r\n\r\n"));
+      RecordRoomFor(8, LengthOf(" 62\r\n\r\n") + MaxIntText + 8 * LengthOf(" 10\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* at = start;
   if (colour != 0) at = PutLiteral(PutInt(PutLiteral(at, " 62\r\n"), colour), "\r\n");
@@ -290,10 +275,10 @@ void PutSolid(TextSink& out, const EntityStyle& style, const Point (&corners)[4]
       {" 10\r\n", " 20\r\n"}, {" 11\r\n", " 21\r\n"}, {" 12\r\n", " 22\r\n"}, {" 13\r\n", " 23\r\n"}};
   for (int k = 0; k < 4; ++k) {
     std::memcpy(at, Codes[k][0], 5);
-    at = PutHpglReal(at + 5, corners[k].X);
+    at = PutValue(at + 5, corners[k].X);
     at = PutLiteral(at, "\r\n");
     std::memcpy(at, Codes[k][1], 5);
-    at = PutHpglReal(at + 5, corners[k].Y);
+    at = PutValue(at + 5, corners[k].Y);
     at = PutLiteral(at, "\r\n");
   }
   assert(std::size_t(at - start) <= Room);
@@ -303,16 +288,16 @@ void PutSolid(TextSink& out, const EntityStyle& style, const Point (&corners)[4]
 void PutLine(TextSink& out, const EntityStyle& style, Point from, Point to) {
   AppendEntityHead(out, "LINE", style, true);
   constexpr std::size_t Room =
-      RoomFor(4, LengthOf(" 10\r\n\r\n 20\r\n\r\n 11\r\n\r\n 21\r\n\r\n"));
+      RecordRoomFor(4, LengthOf(" 10\r\n\r\n 20\r\n\r\n 11\r\n\r\n 21\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* at = PutLiteral(start, " 10\r\n");
-  at = PutHpglReal(at, from.X);
+  at = PutValue(at, from.X);
   at = PutLiteral(at, "\r\n 20\r\n");
-  at = PutHpglReal(at, from.Y);
+  at = PutValue(at, from.Y);
   at = PutLiteral(at, "\r\n 11\r\n");
-  at = PutHpglReal(at, to.X);
+  at = PutValue(at, to.X);
   at = PutLiteral(at, "\r\n 21\r\n");
-  at = PutHpglReal(at, to.Y);
+  at = PutValue(at, to.Y);
   at = PutLiteral(at, "\r\n");
   assert(std::size_t(at - start) <= Room);
   Commit(out, at);
@@ -320,12 +305,12 @@ void PutLine(TextSink& out, const EntityStyle& style, Point from, Point to) {
 
 void PutPoint(TextSink& out, const EntityStyle& style, Point at) {
   AppendEntityHead(out, "POINT", style, false);
-  constexpr std::size_t Room = RoomFor(2, LengthOf(" 10\r\n\r\n 20\r\n\r\n"));
+  constexpr std::size_t Room = RecordRoomFor(2, LengthOf(" 10\r\n\r\n 20\r\n\r\n"));
   char* start = Reserve(out, Room);
   char* p = PutLiteral(start, " 10\r\n");
-  p = PutHpglReal(p, at.X);
+  p = PutValue(p, at.X);
   p = PutLiteral(p, "\r\n 20\r\n");
-  p = PutHpglReal(p, at.Y);
+  p = PutValue(p, at.Y);
   p = PutLiteral(p, "\r\n");
   assert(std::size_t(p - start) <= Room);
   Commit(out, p);
@@ -336,30 +321,31 @@ void PutText(TextSink& out, const EntityStyle& style, const TextEntity& text) {
   assert(text.Vertical >= 0 && text.Vertical <= 3);
   assert(text.Generation >= 0 && text.Generation <= 6);
   AppendEntityHead(out, "TEXT", style, false);
-  constexpr std::size_t HeadRoom = RoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n  1\r\n"));
-  char* start = Reserve(out, HeadRoom);
+  constexpr std::size_t FrontRoom =
+      RecordRoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 40\r\n\r\n  1\r\n"));
+  char* start = Reserve(out, FrontRoom);
   char* at = PutLiteral(start, " 10\r\n");
-  at = PutHpglReal(at, text.At.X);
+  at = PutValue(at, text.At.X);
   at = PutLiteral(at, "\r\n 20\r\n");
-  at = PutHpglReal(at, text.At.Y);
+  at = PutValue(at, text.At.Y);
   at = PutLiteral(at, "\r\n 40\r\n");
-  at = PutHpglReal(at, text.Height);
+  at = PutValue(at, text.Height);
   at = PutLiteral(at, "\r\n  1\r\n");
-  assert(std::size_t(at - start) <= HeadRoom);
+  assert(std::size_t(at - start) <= FrontRoom);
   Commit(out, at);
   AppendLabel(out, text.Bytes);
-  constexpr std::size_t TailRoom =
-      RoomFor(5, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 51\r\n\r\n 71\r\n\r\n") +
-                     LengthOf(" 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") + 3 * MaxIntText);
+  constexpr std::size_t TailRoom = RecordRoomFor(
+      5, LengthOf("\r\n 50\r\n\r\n 41\r\n\r\n 51\r\n\r\n 71\r\n\r\n") +
+             LengthOf(" 72\r\n\r\n 11\r\n\r\n 21\r\n\r\n 73\r\n\r\n") + 3 * MaxIntText);
   start = Reserve(out, TailRoom);
   at = PutLiteral(start, "\r\n 50\r\n");
-  at = PutHpglReal(at, text.RotationDegrees);
+  at = PutValue(at, text.RotationDegrees);
   at = PutLiteral(at, "\r\n 41\r\n");
-  at = PutHpglReal(at, text.WidthFactor);
+  at = PutValue(at, text.WidthFactor);
   at = PutLiteral(at, "\r\n");
   if (text.ObliqueDegrees != 0) {
     at = PutLiteral(at, " 51\r\n");
-    at = PutLiteral(PutHpglReal(at, text.ObliqueDegrees), "\r\n");
+    at = PutLiteral(PutValue(at, text.ObliqueDegrees), "\r\n");
   }
   if (text.Generation != 0) {
     at = PutLiteral(at, " 71\r\n");
@@ -368,9 +354,9 @@ void PutText(TextSink& out, const EntityStyle& style, const TextEntity& text) {
   if (text.Horizontal != 0 || text.Vertical != 0) {
     at = PutLiteral(at, " 72\r\n");
     at = PutLiteral(PutInt(at, text.Horizontal), "\r\n 11\r\n");
-    at = PutHpglReal(at, text.AlignAt.X);
+    at = PutValue(at, text.AlignAt.X);
     at = PutLiteral(at, "\r\n 21\r\n");
-    at = PutHpglReal(at, text.AlignAt.Y);
+    at = PutValue(at, text.AlignAt.Y);
     at = PutLiteral(at, "\r\n 73\r\n");
     at = PutLiteral(PutInt(at, text.Vertical), "\r\n");
   }

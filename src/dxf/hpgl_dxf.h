@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dxf/number_format.h"
+#include "dxf/record_parts.h"
 #include "io/text_sink.h"
 #include "state/aci_colour.h"
 #include "state/drawing_output.h"
@@ -39,13 +40,6 @@ void BeginPolyline(TextSink& out, const EntityStyle& style, bool closed);
 void PutVertex(TextSink& out, const EntityStyle& style, Point at, double bulge);
 void EndPolyline(TextSink& out, const EntityStyle& style);
 
-// A real as every HP-GL record has it: the quick way of the DXF form where
-// it finds the digits, else PutReal's exact ways, with the same text.
-inline char* PutHpglReal(char* at, double value) {
-  if (std::optional<DxfFormText> form = QuickDxfForm(value)) return StoreDxfForm(at, *form);
-  return PutReal(at, value, HpglRealWidth, HpglDecimals);
-}
-
 // The lines in front of a straight vertex's first real, for its pen: made
 // once a polyline, copied as a whole block and cut to length.
 struct VertexHead {
@@ -58,9 +52,9 @@ VertexHead VertexHeadOf(int pen);
 inline void PutStraightVertex(TextSink& out, const VertexHead& head, Point at) {
   char* start = Reserve(out, sizeof head.Text + 2 * MaxRealText + 16);
   std::memcpy(start, head.Text.data(), sizeof head.Text);
-  char* p = PutHpglReal(start + head.Length, at.X);
+  char* p = PutValue(start + head.Length, at.X);
   std::memcpy(p, "\r\n 20\r\n", 7);
-  p = PutHpglReal(p + 7, at.Y);
+  p = PutValue(p + 7, at.Y);
   std::memcpy(p, "\r\n", 2);
   Commit(out, p + 2);
 }

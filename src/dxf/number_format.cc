@@ -13,6 +13,7 @@
 
 #include "dxf/dxf_form.h"
 #include "io/bit_cast.h"
+#include "state/decimal.h"
 
 // A double is m x 2^e with a whole m below 2^53. Written with d decimals it
 // is R = round(|value| x 10^d) units of 10^-d, as long as R has at most 11
@@ -38,26 +39,6 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr int MaxDecimals = 11;
 constexpr int MaxSignificant = 11;
-constexpr std::uint64_t PowersOfTen[] = {1ULL,
-                                         10ULL,
-                                         100ULL,
-                                         1000ULL,
-                                         10000ULL,
-                                         100000ULL,
-                                         1000000ULL,
-                                         10000000ULL,
-                                         100000000ULL,
-                                         1000000000ULL,
-                                         10000000000ULL,
-                                         100000000000ULL,
-                                         1000000000000ULL,
-                                         10000000000000ULL,
-                                         100000000000000ULL,
-                                         1000000000000000ULL,
-                                         10000000000000000ULL,
-                                         100000000000000000ULL,
-                                         1000000000000000000ULL,
-                                         10000000000000000000ULL};
 constexpr int MaxDigitCount = int(std::size(PowersOfTen)) - 1;  // a count v < 10^count can have
 
 // The exponent of the last place of the subnormals and of the least normal

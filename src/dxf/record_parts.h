@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "dxf/number_format.h"
 #include "io/text_sink.h"
@@ -19,6 +21,32 @@ namespace obxtodxf {
 inline constexpr std::array<std::string_view, 10> LayerNameTable = {
     "0", "PEN1", "PEN2", "PEN3", "PEN4", "PEN5", "PEN6", "PEN7", "PEN8", "PEN9"};
 
+// The lines every entity record starts with, its type and its layer:
+// "  0", TYPE, "  8", LAYER, each with its line end. Both modes' records
+// start so; constexpr, so that the .obx mode's heads are tables.
+constexpr std::size_t EntityHeadLength(std::string_view type, std::string_view layer) {
+  return type.size() + layer.size() + 14;
+}
+constexpr char* PutEntityHead(char* at, std::string_view type, std::string_view layer) {
+  if (std::is_constant_evaluated()) {
+    for (std::string_view part :
+         {std::string_view("  0\r\n"), type, std::string_view("\r\n  8\r\n"), layer,
+          std::string_view("\r\n")}) {
+      for (char c : part) *at++ = c;
+    }
+    return at;
+  }
+  // The fixed parts of constant size, which the compiler copies in place.
+  std::memcpy(at, "  0\r\n", 5);
+  std::memcpy(at + 5, type.data(), type.size());
+  at += 5 + type.size();
+  std::memcpy(at, "\r\n  8\r\n", 7);
+  std::memcpy(at + 7, layer.data(), layer.size());
+  at += 7 + layer.size();
+  std::memcpy(at, "\r\n", 2);
+  return at + 2;
+}
+
 // The first lines of a record, up to its first group code " 10", for each
 // layer; stored as a whole block of 32 bytes and then cut to length. The
 // length is the block's last byte, which the record's first real covers.
@@ -28,13 +56,9 @@ struct RecordHead {
 constexpr std::array<RecordHead, 10> HeadsOf(std::string_view type) {
   std::array<RecordHead, 10> heads{};
   for (std::size_t pen = 0; pen < heads.size(); ++pen) {
-    std::size_t length = 0;
-    for (std::string_view part :
-         {std::string_view("  0\r\n"), type, std::string_view("\r\n  8\r\n"), LayerNameTable[pen],
-          std::string_view("\r\n 10\r\n")}) {
-      for (char c : part) heads[pen].Text[length++] = c;
-    }
-    heads[pen].Text.back() = char(length);
+    char* at = PutEntityHead(heads[pen].Text.data(), type, LayerNameTable[pen]);
+    for (char c : std::string_view(" 10\r\n")) *at++ = c;
+    heads[pen].Text.back() = char(at - heads[pen].Text.data());
   }
   return heads;
 }
@@ -85,8 +109,13 @@ char* PutText(char* at, const char (&text)[N]) {
   return at + N - 1;
 }
 
-// Every real of a record: width 9 and 4 decimals.
-inline char* PutValue(char* at, double value) { return PutReal(at, value, DxfFormWidth, 4); }
+// Every real of a record in both modes: width 9 and 4 decimals, by the
+// quick way of the DXF form where it finds the digits, else by PutReal's
+// exact ways, with the same text.
+inline char* PutValue(char* at, double value) {
+  if (std::optional<DxfFormText> form = QuickDxfForm(value)) return StoreDxfForm(at, *form);
+  return PutReal(at, value, DxfFormWidth, 4);
+}
 
 }  // namespace obxtodxf
 

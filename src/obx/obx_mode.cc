@@ -71,8 +71,8 @@ Handler Lookup(const DispatchEntry (&table)[N], std::uint16_t mnemonic) {
 void ReportUnknown(RunState& run) {
   ++run.UnknownCount;
   Append(run.Console, "Unknown Command ");
-  AppendByte(run.Console, char(run.Mnemonic & 0xFF));
-  AppendByte(run.Console, char(run.Mnemonic >> 8));
+  AppendByte(run.Console, FirstByteOf(run.Mnemonic));
+  AppendByte(run.Console, SecondByteOf(run.Mnemonic));
   Say(run, LineEnd);
   SkipCommand(run);
 }

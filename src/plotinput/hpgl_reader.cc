@@ -28,7 +28,6 @@ constexpr unsigned char FormFeed = 12;
 constexpr double NumberLimit = 1073741824.0;
 
 constexpr bool IsLetter(unsigned b) { return (b | 0x20) - 'a' < 26; }
-constexpr bool IsDigit(unsigned b) { return b - '0' < 10; }
 constexpr unsigned char UpperCase(unsigned char b) { return static_cast<unsigned char>(b & 0xDF); }
 
 constexpr std::array<bool, 256> ParameterSeparators = ByteSet(" ,\t\r\n");
@@ -81,9 +80,6 @@ std::int64_t SkipCount(ByteSource& source, std::int64_t count) {
 
 // ---- Numbers ----
 
-constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t ExactIntegerLimit = std::uint64_t(1) << 53;
 
 double Limited(bool negative, double magnitude) {
@@ -133,7 +129,7 @@ double DecimalValue(const DecimalDigits& d) {
     for (int i = 0; i < d.Kept; ++i) digits = digits * 10 + unsigned(d.Digits[i] - '0');
     if (digits <= ExactIntegerLimit) {
       // Both operands are exact, so the one division rounds correctly.
-      return Limited(d.Negative, double(digits) / PowersOfTen[-d.Exponent]);
+      return Limited(d.Negative, double(digits) / ExactPowersOfTen[-d.Exponent]);
     }
   }
   if (d.Kept <= 20 && d.Exponent >= -20) {
@@ -215,7 +211,7 @@ bool ReadNumberInBuffer(ByteSource& source, double& value) {
     count += fraction;
   }
   if (p == end || count > 19 || digits > ExactIntegerLimit) return false;
-  value = Limited(negative, double(digits) / PowersOfTen[fraction]);
+  value = Limited(negative, double(digits) / ExactPowersOfTen[fraction]);
   ConsumeTo(source, p);
   return true;
 }

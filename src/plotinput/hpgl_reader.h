@@ -11,14 +11,15 @@
 #include <cstring>
 
 #include "io/byte_source.h"
+#include "plotinput/mnemonic_reader.h"
+#include "state/decimal.h"
 
 namespace obxtodxf {
 
-// A mnemonic as two upper-case letters, the first in the high byte:
-// HpglMnemonic('P', 'A') == 0x5041. Lower-case letters in the file are read
-// as upper case.
+// A mnemonic as two upper-case letters, MnemonicOf's number of them.
+// Lower-case letters in the file are read as upper case.
 constexpr std::uint16_t HpglMnemonic(char first, char second) {
-  return std::uint16_t((unsigned(first) << 8) | unsigned(second));
+  return MnemonicOf(static_cast<unsigned char>(first), static_cast<unsigned char>(second));
 }
 
 enum class HpglEvent {
@@ -75,7 +76,8 @@ inline HpglEvent NextHpglCommand(HpglReader& reader) {
     p += *p == ';';
     const unsigned first = p[0] & 0xDFu, second = p[1] & 0xDFu;
     if (first - 'A' < 26 && second - 'A' < 26) {
-      reader.Mnemonic = std::uint16_t((first << 8) | second);
+      reader.Mnemonic =
+          MnemonicOf(static_cast<unsigned char>(first), static_cast<unsigned char>(second));
       reader.ParametersEnded = reader.RawByteTaken = false;
       ConsumeTo(source, p + 2);
       return HpglEvent::Command;
@@ -118,8 +120,6 @@ inline std::uint64_t DigitsValue(std::uint64_t w, unsigned count) {
   return w & 0xFFFFFFFFu;
 }
 
-inline constexpr std::uint64_t PlainPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-inline constexpr double PlainScales[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 // How many bytes a plain number passes over by the byte in front of it: 1
 // for a comma or a space (PlainSeparators), for a sign (PlainSigns); one
 // load each in place of two comparisons.
@@ -160,13 +160,13 @@ inline bool ReadPlainHpglNumberAt(const unsigned char*& at, const unsigned char*
     fraction = LeadingDigitCount(w);
     if (fraction == 8) return false;
     if (fraction != 0) {
-      digits = digits * PlainPowers[fraction] + DigitsValue(w, fraction);
+      digits = digits * PowersOfTen[fraction] + DigitsValue(w, fraction);
     }
     p += fraction;
   }
   if (whole + fraction == 0 || *p == '.') return false;
   double magnitude = double(digits);
-  if (fraction != 0) magnitude /= PlainScales[fraction];
+  if (fraction != 0) magnitude /= ExactPowersOfTen[fraction];
   // At most 7 whole digits stay below the plotters' limit of 2^30; 0 - 0
   // is +0, so that "-0" gives 0 as the general way does.
   value = negative ? 0.0 - magnitude : magnitude;

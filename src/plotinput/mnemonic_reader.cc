@@ -4,14 +4,12 @@
 
 namespace obxtodxf {
 
-void ReadMnemonic(RunState& run, const MnemonicVariant& variant) {
+void ReadMnemonicInGeneral(RunState& run, const MnemonicVariant& variant) {
   unsigned char first = ' ';
   unsigned char second = variant.StartingSecond;
   while (variant.PassedOver[first] && !AtPlotEnd(run)) first = ReadPlotByte(run);
   if (!AtPlotEnd(run)) second = ReadPlotByte(run);
   run.Mnemonic = MnemonicOf(first, second);
-  // A dot stays in the console buffer until the next refill of the plot
-  // buffer or the next console text, so dots cost no system call each.
   if (++run.CommandCount % 10 == 0) AppendByte(run.Console, '.');
 }
 

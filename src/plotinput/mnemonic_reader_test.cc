@@ -11,7 +11,7 @@ namespace obxtodxf {
 namespace {
 
 std::string MnemonicText(std::uint16_t mnemonic) {
-  return {char(mnemonic & 0xFF), char(mnemonic >> 8)};
+  return {FirstByteOf(mnemonic), SecondByteOf(mnemonic)};
 }
 
 std::string_view Rest(const RunState& run) {

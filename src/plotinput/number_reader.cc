@@ -10,8 +10,6 @@
 namespace obxtodxf {
 namespace {
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 __extension__ typedef unsigned __int128 Wide;
 
 // 10^k as a Wide, for k up to 20.

@@ -9,6 +9,7 @@
 
 #include "io/byte_source.h"
 #include "plotinput/mnemonic_reader.h"
+#include "state/decimal.h"
 #include "state/run_state.h"
 
 namespace obxtodxf {
@@ -25,15 +26,6 @@ inline constexpr std::size_t NumberTextLimit = 20;
 // after the sign. Anything else is 0. The value is the double nearest to the
 // exact decimal, and a zero is never negative.
 double NumberTextValue(std::string_view text);
-
-// The powers of ten that a double holds exactly.
-inline constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                              1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
-
-// The scales of a plain run's decimals.
-inline constexpr std::uint64_t PowersOfTenUpTo7[] = {1,     10,     100,     1000,
-                                                     10000, 100000, 1000000, 10000000};
 
 // The readers for any run: the text collected byte by byte, then
 // converted. ReadNumber and ReadScaledNumber take them for every run that is
@@ -66,13 +58,15 @@ static_assert(PlainRunRoom >= 1 + DigitsLookedAt + 1 + DigitsLookedAt + 1);
 // Reads the digits from p on, at most DigitsLookedAt, into `number`;
 // returns where they end.
 inline const unsigned char* ReadDigits(const unsigned char* p, std::uint64_t& number) {
+  // A count known ahead, so that the loop is unrolled: a digit costs no test
+  // of the limit.
   number = 0;
-  unsigned digit;
-  for (const unsigned char* limit = p + DigitsLookedAt;
-       p < limit && (digit = unsigned(*p) - '0') <= 9; ++p) {
+  for (std::size_t i = 0; i < DigitsLookedAt; ++i) {
+    unsigned digit = unsigned(p[i]) - '0';
+    if (digit > 9) return p + i;
     number = number * 10 + digit;
   }
-  return p;
+  return p + DigitsLookedAt;
 }
 
 // Finds a plain run at p, which has PlainRunRoom bytes from there on;
@@ -116,7 +110,7 @@ inline double PlainRunValue(const PlainRun& found) {
   // All its digits, at most 14, as one number are exact in a double, and one
   // division by an exact power of ten rounds.
   int fractionDigits = found.FractionDigits;
-  std::uint64_t digits = found.WholePart * PowersOfTenUpTo7[fractionDigits] + found.Fraction;
+  std::uint64_t digits = found.WholePart * PowersOfTen[fractionDigits] + found.Fraction;
   double magnitude = double(digits);
   if (fractionDigits != 0) magnitude /= ExactPowersOfTen[fractionDigits];
   return found.Negative && digits != 0 ? -magnitude : magnitude;  // never -0
@@ -152,7 +146,7 @@ inline double ReadNumber(RunState& run) {
 inline Coordinate CoordinateOf(const PlainRun& found) {
   if (found.FractionDigits > 4) return Uncounted(PlainRunValue(found));
   auto count = std::int64_t(found.WholePart * 10000 +
-                            found.Fraction * PowersOfTenUpTo7[4 - found.FractionDigits]);
+                            found.Fraction * PowersOfTen[4 - found.FractionDigits]);
   return CountedCoordinate(found.Negative ? -count : count);
 }
 

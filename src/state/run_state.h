@@ -62,7 +62,7 @@ struct RunState {
   std::atomic<std::uint64_t>* BytesRead = nullptr;
   Extents DrawingExtents;
   Margins LimitMargin;
-  std::uint16_t Mnemonic = 0;  // first byte in the low half: PA is 0x4150
+  std::uint16_t Mnemonic = 0;  // MnemonicOf its two bytes: PA is 0x5041
 };
 
 }  // namespace obxtodxf
