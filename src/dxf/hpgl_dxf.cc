@@ -211,7 +211,7 @@ void MakePolylineRecords(PolylineRecords& records, const EntityStyle& style) {
   records.Pen = style.Pen;
   records.WidthBits = BitCast<std::uint64_t>(style.Width);
   records.LineTypeLength = style.LineType.size();
-  std::memcpy(records.LineType.data(), style.LineType.data(), style.LineType.size());
+  std::copy(style.LineType.begin(), style.LineType.end(), records.LineType.begin());
   for (int closed = 0; closed <= 1; ++closed) {
     char* start = records.Head[closed].data();
     char* at = PutPenHead(start, "POLYLINE", style.Pen);

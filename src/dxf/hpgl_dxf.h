@@ -98,8 +98,7 @@ struct PolylineRecords {
 inline bool RecordsOfStyle(const PolylineRecords& records, const EntityStyle& style) {
   return records.Made && records.Pen == style.Pen &&
          records.WidthBits == BitCast<std::uint64_t>(style.Width) &&
-         records.LineTypeLength == style.LineType.size() &&
-         std::memcmp(records.LineType.data(), style.LineType.data(), style.LineType.size()) == 0;
+         std::string_view(records.LineType.data(), records.LineTypeLength) == style.LineType;
 }
 // Makes them for `style`; Made stays false for a longer line type's name.
 void MakePolylineRecords(PolylineRecords& records, const EntityStyle& style);
