@@ -1,5 +1,6 @@
 #include "driver/modes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -43,13 +44,14 @@ bool IsUnknownOption(std::string_view argument) {
 }
 
 // For the tests: OBXTODXF_PIECE_BYTES=N runs pass 2 in pieces of about N
-// bytes whatever the plot's size, so that a small plot has its pieces'
-// edges where a test wants them.
+// bytes on two threads or more whatever the plot's size, so that a small
+// plot has its pieces' edges where a test wants them.
 void TakePieceSize(RunState& run) {
   const char* size = std::getenv("OBXTODXF_PIECE_BYTES");
   if (size == nullptr || *size == 0) return;
   run.PieceBytes = std::strtoull(size, nullptr, 10);
   run.ThreadedFrom = 1;
+  run.Jobs = std::max(run.Jobs, 2);
 }
 
 // `obxtodxf NAME` in `format`, the plot's name the one argument.

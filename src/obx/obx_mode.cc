@@ -306,8 +306,9 @@ void ConvertPiece(PieceWorker& worker) {
     Handler action = Lookup(PassTwoTable, run.Mnemonic);
     (action ? action : ReportUnknown)(run);
   }
-  FlushSink(run.DxfFile);
+  // The dots first, as one thread's go out before the output they stand for.
   FlushSink(run.Console);
+  FlushSink(run.DxfFile);
   result.ReadFailed = run.PlotFile.Failed;
   result.ReadError = run.PlotFile.Error;
   result.Lines = run.LineCount;
