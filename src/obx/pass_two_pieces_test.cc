@@ -53,7 +53,10 @@ TEST(PassTwoInPieces, EveryPieceSizeGivesOneThreadsBytes) {
        "AR5,5,90;PU;LB tail\x03PR1.5,2.25;PD;PA3,3;"},
       {"uncounted coordinates",
        "SP3;PD;PA1.123456,2.0000001;PR0.1,0.2,0.3,0.4;AR3,4,45;PR1,1;PA 1 2,3 4;PA-0,-0.5;"},
-      {"labels with shift bytes and NUL", "SP1;PA5,5;LB a\x0e" "bc\x0f" "d\0e\x03PD;PA6,6;"s},
+      {"labels with shift bytes and NUL",
+       "SP1;PA5,5;LB a\x0e"
+       "bc\x0f"
+       "d\0e\x03PD;PA6,6;"s},
       {"unknown commands and stray bytes",
        "SP2;PD;\tPA1,1;;PA2,2;XY3;PA3.14159,2.5;zz;PR1,1;P A1,1;PA4,4;\r\n PA5,5;"},
       {"two bytes 26 end the pass", "PD;PA1,1;PA2,2;\x1a\x1aPA5,5;PA6,6;"},
