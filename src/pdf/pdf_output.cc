@@ -24,31 +24,7 @@ constexpr int MostCurves = 256;
 // power of the arc's angle.
 constexpr double QuarterCurveError = 3e-4;
 
-// The standard Helvetica's AFM widths at each byte of WinAnsiEncoding (the
-// bytes below 32 as spaces, 127 and the five that 1252 leaves undefined as
-// the bullet, as the encoding shows them).
-constexpr short HelveticaWidths[256] = {
-    278,  278, 278, 278, 278, 278,  278,  278,  278, 278,  278, 278, 278,  278, 278, 278,  // 00
-    278,  278, 278, 278, 278, 278,  278,  278,  278, 278,  278, 278, 278,  278, 278, 278,  // 10
-    278,  278, 355, 556, 556, 889,  667,  191,  333, 333,  389, 584, 278,  333, 278, 278,  // 20
-    556,  556, 556, 556, 556, 556,  556,  556,  556, 556,  278, 278, 584,  584, 584, 556,  // 30
-    1015, 667, 667, 722, 722, 667,  611,  778,  722, 278,  500, 667, 556,  833, 722, 778,  // 40
-    667,  778, 722, 667, 611, 722,  667,  944,  667, 667,  611, 278, 278,  278, 469, 556,  // 50
-    333,  556, 556, 500, 556, 556,  278,  556,  556, 222,  222, 500, 222,  833, 556, 556,  // 60
-    556,  556, 333, 500, 278, 556,  500,  722,  500, 500,  500, 334, 260,  334, 584, 350,  // 70
-    556,  350, 222, 556, 333, 1000, 556,  556,  333, 1000, 667, 333, 1000, 350, 611, 350,  // 80
-    350,  222, 222, 333, 333, 350,  556,  1000, 333, 1000, 500, 333, 944,  350, 500, 667,  // 90
-    278,  333, 556, 556, 556, 556,  260,  556,  333, 737,  370, 556, 584,  333, 737, 333,  // A0
-    400,  584, 333, 333, 333, 556,  537,  278,  333, 333,  365, 556, 834,  834, 834, 611,  // B0
-    667,  667, 667, 667, 667, 667,  1000, 722,  667, 667,  667, 667, 278,  278, 278, 278,  // C0
-    722,  722, 778, 778, 778, 778,  778,  584,  778, 722,  722, 722, 722,  667, 667, 611,  // D0
-    556,  556, 556, 556, 556, 556,  889,  500,  556, 556,  556, 556, 278,  278, 278, 278,  // E0
-    556,  556, 556, 556, 556, 556,  556,  584,  611, 556,  556, 556, 556,  500, 556, 500,  // F0
-};
-
 }  // namespace
-
-int HelveticaWidth(unsigned char byte) { return HelveticaWidths[byte]; }
 
 void PdfOutput::Put(std::string_view text) {
   Append(out_, text);
@@ -446,17 +422,6 @@ void PdfOutput::PutPoint(const EntityStyle& style, Point at) {
   Put("l S\n");
 }
 
-namespace {
-
-// WinAnsiEncoding's byte for a label's character: 1252's, and "?" where it
-// has none.
-unsigned char WinAnsiByte(char32_t c) {
-  unsigned char byte = Cp1252Byte(c);
-  return byte == 0 ? '?' : byte;
-}
-
-}  // namespace
-
 void PdfOutput::PutText(const EntityStyle& style, const TextEntity& text) {
   double sine, cosine, slantSine, slantCosine;
   SinCosDegrees(text.RotationDegrees, sine, cosine);
@@ -468,10 +433,7 @@ void PdfOutput::PutText(const EntityStyle& style, const TextEntity& text) {
   const PenLayer* layer = LayerOf(style.Pen);
   SetFill(layer != nullptr ? layer->Rgb : 0);
   if (text.Horizontal == 1 || text.Horizontal == 2) {
-    std::int64_t thousandths = 0;
-    ForEachLabelCharacter(text.Bytes,
-                          [&](char32_t c) { thousandths += HelveticaWidth(WinAnsiByte(c)); });
-    double shift = -double(thousandths) / 1000 * (text.Horizontal == 1 ? 0.5 : 1);
+    double shift = -double(HelveticaAdvance(text.Bytes)) / 1000 * (text.Horizontal == 1 ? 0.5 : 1);
     frame.Origin.X += frame.A * shift;
     frame.Origin.Y += frame.B * shift;
   }

@@ -98,10 +98,6 @@ class PdfOutput final : public DrawingOutput {
   double lastBulge_ = 0;
 };
 
-// The advance of a byte of WinAnsiEncoding in the standard Helvetica, in
-// thousandths of an em (its AFM widths).
-int HelveticaWidth(unsigned char byte);
-
 }  // namespace obxtodxf
 
 #endif  // OBXTODXF_PDF_PDF_OUTPUT_H_

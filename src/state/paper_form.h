@@ -34,6 +34,14 @@ char32_t Cp1252Character(unsigned char byte);
 // The byte of 1252 for a character, 0 where 1252 has none.
 unsigned char Cp1252Byte(char32_t character);
 
+// The byte of WinAnsiEncoding (PDF's code page 1252) for a character, "?"
+// where it has none.
+unsigned char WinAnsiByte(char32_t character);
+// The advance of a byte of WinAnsiEncoding in the standard Helvetica, in
+// thousandths of an em (its AFM widths), and of a label's characters.
+int HelveticaWidth(unsigned char byte);
+std::int64_t HelveticaAdvance(std::string_view bytes);
+
 // Calls each(character) for each character of a label: its bytes as 1252
 // characters, `\U+XXXX` (four hex digits) as the character it names.
 template <typename Each>

@@ -41,8 +41,11 @@ void AppendReal(TextSink& out, double value) { AppendShortReal(out, value, Decim
 constexpr std::size_t GroupHeadRoom = 96 + 2 * 24 + MaxShortReal;
 
 void AppendCharacter(TextSink& out, char32_t c) {
-  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
+  // What 1252 leaves undefined, and what XML cannot hold, as "?", as PDF
+  // writes it.
+  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) c = U'?';
   if (c < 32) c = U' ';
+  if (c == 0xAD) c = U'-';  // a soft hyphen prints, as on a plotter and in PDF
   char* at = Reserve(out, 8);
   switch (c) {
     case U'&':
@@ -98,7 +101,6 @@ void SvgOutput::Begin(const DrawingHead& head) {
   if (!(box.MaxY >= box.MinY)) box.MinY = box.MaxY = 0;
   double width = std::max(box.MaxX - box.MinX, unit);
   double height = std::max(box.MaxY - box.MinY, unit);
-  top_ = box.MinY + height;
   hairline_ = HairlineMillimetres * unit;
   penWidth_ = head.DefaultPenWidth > 0 ? head.DefaultPenWidth : hairline_;
   layers_.assign(head.Layers.begin(), head.Layers.end());
@@ -114,7 +116,9 @@ void SvgOutput::Begin(const DrawingHead& head) {
   AppendReal(out_, height / unit);
   Append(out_, "mm\" viewBox=\"");
   AppendReal(out_, box.MinX);
-  Append(out_, " 0 ");
+  AppendByte(out_, ' ');
+  AppendReal(out_, -(box.MinY + height));
+  AppendByte(out_, ' ');
   AppendReal(out_, width);
   AppendByte(out_, ' ');
   AppendReal(out_, height);
@@ -184,7 +188,7 @@ void SvgOutput::PutPlace(Point at) {
   char* p = Reserve(out_, 2 * MaxShortReal + 2);
   p = PutShortReal(p, at.X, Decimals);
   *p++ = ' ';
-  Commit(out_, PutShortReal(p, top_ - at.Y, Decimals));
+  Commit(out_, PutShortReal(p, -at.Y, Decimals));
 }
 
 // SVG's y points down, so a counter-clockwise arc on the sheet (a positive
@@ -294,7 +298,7 @@ void SvgOutput::PutCircle(const EntityStyle& style, Point centre, double radius)
   Append(out_, " cx=\"");
   AppendReal(out_, centre.X);
   Append(out_, "\" cy=\"");
-  AppendReal(out_, top_ - centre.Y);
+  AppendReal(out_, -centre.Y);
   Append(out_, "\" r=\"");
   AppendReal(out_, radius);
   Append(out_, "\"/>\n");
@@ -349,7 +353,7 @@ void SvgOutput::PutText(const EntityStyle& style, const TextEntity& text) {
   EnterPen(style.Pen);
   Append(out_, "<text transform=\"matrix(");
   const double terms[6] = {frame.A / size, -frame.B / size, -frame.C / size,
-                           frame.D / size, frame.Origin.X,  top_ - frame.Origin.Y};
+                           frame.D / size, frame.Origin.X,  -frame.Origin.Y};
   for (int k = 0; k < 6; ++k) {
     if (k > 0) AppendByte(out_, ' ');
     AppendReal(out_, terms[k]);
@@ -357,8 +361,18 @@ void SvgOutput::PutText(const EntityStyle& style, const TextEntity& text) {
   Append(out_, ")\" font-size=\"");
   AppendReal(out_, size);
   AppendByte(out_, '"');
-  if (text.Horizontal == 1) Append(out_, " text-anchor=\"middle\"");
-  if (text.Horizontal == 2) Append(out_, " text-anchor=\"end\"");
+  if ((text.Horizontal == 1 || text.Horizontal == 2) && (text.Generation & 2) != 0) {
+    // rsvg-convert moves a backward text the wrong way from its anchor, so
+    // a backward one is moved by Helvetica's widths, as PDF moves it.
+    double advance = double(HelveticaAdvance(text.Bytes)) / 1000 * size;
+    Append(out_, " x=\"");
+    AppendReal(out_, -advance * (text.Horizontal == 1 ? 0.5 : 1));
+    AppendByte(out_, '"');
+  } else if (text.Horizontal == 1) {
+    Append(out_, " text-anchor=\"middle\"");
+  } else if (text.Horizontal == 2) {
+    Append(out_, " text-anchor=\"end\"");
+  }
   Append(out_, " fill=\"");
   char* at = Reserve(out_, 8);
   Commit(out_, PutColour(at, PenRgb(style.Pen)));

@@ -2,8 +2,9 @@
 #define OBXTODXF_SVG_SVG_OUTPUT_H_
 
 // A drawing as an SVG 1.1 document: the paper in millimetres, its viewBox
-// the sheet in drawing units with y turned down (each y written as the
-// sheet's top less y), every page on the sheet side by side as in the DXF.
+// the sheet in drawing units with y turned down (each y written as -y, so
+// that a place reads back as it was), every page on the sheet side by side
+// as in the DXF.
 // Pens are strokes of their colour on white paper and their width, round
 // at the ends and joins; each run of entities of one pen is a group of
 // class "PEN<n>", the first of the pen's with that id too, as a group per
@@ -55,7 +56,6 @@ class SvgOutput final : public DrawingOutput {
   std::uint32_t PenRgb(int pen) const;
 
   TextSink& out_;
-  double top_ = 0;  // the sheet's top in drawing units: y is written as top_ - y
   double penWidth_ = 0.35;
   double hairline_ = 0.0847;
   std::vector<PenLayer> layers_;

@@ -67,7 +67,7 @@ const SvgCase SvgCases[] = {
        out.PutVertex({10, 20}, -1);
        out.EndPolyline();
      },
-     "<path stroke-width=\"0.5\" d=\"M10 40 A10 10 0 0 0 20 30 L10 30 A5 5 0 0 1 10 40 "
+     "<path stroke-width=\"0.5\" d=\"M10 -10 A10 10 0 0 0 20 -20 L10 -20 A5 5 0 0 1 10 -10 "
      "Z\"/>\n"},
     {"a width of 0 is the thinnest line of a plotter",
      [](DrawingOutput& out) {
@@ -76,22 +76,22 @@ const SvgCase SvgCases[] = {
        out.PutVertex({2, 1}, 0);
        out.EndPolyline();
      },
-     "<path stroke-width=\"0.0847\" d=\"M1 49 L2 49\"/>\n"},
+     "<path stroke-width=\"0.0847\" d=\"M1 -1 L2 -1\"/>\n"},
     {"an arc across 0 degrees",
      [](DrawingOutput& out) {
        out.PutArc(Pen1, {50, 25}, 10, 270, 90);
      },
-     "<path d=\"M50 35 A10 10 0 0 0 50 15\"/>\n"},
+     "<path d=\"M50 -15 A10 10 0 0 0 50 -35\"/>\n"},
     {"an arc of more than half a turn takes the large arc",
      [](DrawingOutput& out) {
        out.PutArc(Pen1, {50, 25}, 10, 0, 270);
      },
-     "<path d=\"M60 25 A10 10 0 1 0 50 35\"/>\n"},
+     "<path d=\"M60 -25 A10 10 0 1 0 50 -15\"/>\n"},
     {"an arc from 180 to 900 degrees is the whole circle, from its start",
      [](DrawingOutput& out) {
        out.PutArc(Pen1, {50, 25}, 10, 180, 900);
      },
-     "<path d=\"M40 25 A10 10 0 0 0 60 25 A10 10 0 0 0 40 25\"/>\n"},
+     "<path d=\"M40 -25 A10 10 0 0 0 60 -25 A10 10 0 0 0 40 -25\"/>\n"},
     {"an arc of no angle draws nothing",
      [](DrawingOutput& out) {
        out.PutArc(Pen1, {5, 5}, 1, 30, 30);
@@ -107,25 +107,25 @@ const SvgCase SvgCases[] = {
      [](DrawingOutput& out) {
        out.PutCircle({1, "DASHED", -1}, {50, 25}, 10);
      },
-     "<circle stroke-dasharray=\"4,2\" cx=\"50\" cy=\"25\" r=\"10\"/>\n"},
+     "<circle stroke-dasharray=\"4,2\" cx=\"50\" cy=\"-25\" r=\"10\"/>\n"},
     {"a dotted line: dots as dashes of 0",
      [](DrawingOutput& out) {
        out.PutLine({1, "DOT", -1}, {0, 0}, {10, 0});
      },
-     "<path stroke-dasharray=\"0,1\" d=\"M0 50 L10 50\"/>\n"},
+     "<path stroke-dasharray=\"0,1\" d=\"M0 0 L10 0\"/>\n"},
     {"a dot takes no line type",
      [](DrawingOutput& out) {
        out.PutPoint({1, "DASHED", -1}, {3, 4});
      },
-     "<path d=\"M3 46 L3 46\"/>\n"},
+     "<path d=\"M3 -4 L3 -4\"/>\n"},
     {"solids: the layer's colour and an ACI colour, corners round as 1 2 4 3",
      [](DrawingOutput& out) {
        const Point corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
        out.PutSolid(Pen1, corners, 0);
        out.PutSolid(Pen1, corners, 255);
      },
-     "<path fill=\"#000000\" stroke=\"none\" d=\"M0 50 L1 50 L1 49 L0 49 Z\"/>\n"
-     "<path fill=\"#ffffff\" stroke=\"none\" d=\"M0 50 L1 50 L1 49 L0 49 Z\"/>\n"},
+     "<path fill=\"#000000\" stroke=\"none\" d=\"M0 0 L1 0 L1 -1 L0 -1 Z\"/>\n"
+     "<path fill=\"#ffffff\" stroke=\"none\" d=\"M0 0 L1 0 L1 -1 L0 -1 Z\"/>\n"},
     {"texts by their alignment: the anchor across, the baseline's offset up",
      [](DrawingOutput& out) {
        out.PutText(Pen1, TextAt("L", {10, 10}, 0, 0));
@@ -133,13 +133,13 @@ const SvgCase SvgCases[] = {
        out.PutText(Pen1, TextAt("M", {10, 10}, 2, 2));
        out.PutText(Pen1, TextAt("T", {10, 10}, 0, 3));
      },
-     "<text transform=\"matrix(1 0 0 1 10 40)\" font-size=\"1\" fill=\"#000000\" "
+     "<text transform=\"matrix(1 0 0 1 10 -10)\" font-size=\"1\" fill=\"#000000\" "
      "stroke=\"none\" xml:space=\"preserve\">L</text>\n"
-     "<text transform=\"matrix(1 0 0 1 10 39.793)\" font-size=\"1\" text-anchor=\"middle\" "
+     "<text transform=\"matrix(1 0 0 1 10 -10.207)\" font-size=\"1\" text-anchor=\"middle\" "
      "fill=\"#000000\" stroke=\"none\" xml:space=\"preserve\">B</text>\n"
-     "<text transform=\"matrix(1 0 0 1 10 40.359)\" font-size=\"1\" text-anchor=\"end\" "
+     "<text transform=\"matrix(1 0 0 1 10 -9.641)\" font-size=\"1\" text-anchor=\"end\" "
      "fill=\"#000000\" stroke=\"none\" xml:space=\"preserve\">M</text>\n"
-     "<text transform=\"matrix(1 0 0 1 10 40.718)\" font-size=\"1\" fill=\"#000000\" "
+     "<text transform=\"matrix(1 0 0 1 10 -9.282)\" font-size=\"1\" fill=\"#000000\" "
      "stroke=\"none\" xml:space=\"preserve\">T</text>\n"},
     {"a text turned, slanted and wide; one backward, one upside down",
      [](DrawingOutput& out) {
@@ -157,19 +157,28 @@ const SvgCase SvgCases[] = {
        upsideDown.Generation = 4;
        out.PutText(Pen1, upsideDown);
      },
-     "<text transform=\"matrix(0 -1 1 0 10 40)\" font-size=\"1\" fill=\"#000000\" "
+     "<text transform=\"matrix(0 -1 1 0 10 -10)\" font-size=\"1\" fill=\"#000000\" "
      "stroke=\"none\" xml:space=\"preserve\">R</text>\n"
-     "<text transform=\"matrix(2 0 -1 1 10 40)\" font-size=\"1\" fill=\"#000000\" "
+     "<text transform=\"matrix(2 0 -1 1 10 -10)\" font-size=\"1\" fill=\"#000000\" "
      "stroke=\"none\" xml:space=\"preserve\">S</text>\n"
-     "<text transform=\"matrix(-1 0 0 1 10 40)\" font-size=\"1\" fill=\"#000000\" "
+     "<text transform=\"matrix(-1 0 0 1 10 -10)\" font-size=\"1\" fill=\"#000000\" "
      "stroke=\"none\" xml:space=\"preserve\">G</text>\n"
-     "<text transform=\"matrix(1 0 0 -1 10 39.282)\" font-size=\"1\" fill=\"#000000\" "
+     "<text transform=\"matrix(1 0 0 -1 10 -10.718)\" font-size=\"1\" fill=\"#000000\" "
      "stroke=\"none\" xml:space=\"preserve\">U</text>\n"},
+    {"a backward text centred by Helvetica's widths (AB: 1.334 em), not by its anchor",
+     [](DrawingOutput& out) {
+       TextEntity backward = TextAt("AB", {10, 10}, 1, 0);
+       backward.Generation = 2;
+       backward.AlignAt = {10, 10};
+       out.PutText(Pen1, backward);
+     },
+     "<text transform=\"matrix(-1 0 0 1 10 -10)\" font-size=\"1\" x=\"-0.667\" "
+     "fill=\"#000000\" stroke=\"none\" xml:space=\"preserve\">AB</text>\n"},
     {"a label's 1252 bytes and \\U+XXXX as UTF-8, XML escaped, %% as it stands",
      [](DrawingOutput& out) {
        out.PutText(Pen1, TextAt("\x80\xE9 \\U+2211\\U+00b5 <a&b> %%d \\U+12", {0, 0}, 0, 0));
      },
-     "<text transform=\"matrix(1 0 0 1 0 50)\" font-size=\"1\" fill=\"#000000\" "
+     "<text transform=\"matrix(1 0 0 1 0 0)\" font-size=\"1\" fill=\"#000000\" "
      "stroke=\"none\" xml:space=\"preserve\">\xE2\x82\xAC\xC3\xA9 \xE2\x88\x91\xC2\xB5 "
      "&lt;a&amp;b&gt; %%d \\U+12</text>\n"},
 };
@@ -184,7 +193,7 @@ TEST(SvgOutput, DocumentInMillimetresOfThePaper) {
   EXPECT_EQ(SvgOf([](DrawingOutput&) {}),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100mm\" "
-            "height=\"50mm\" viewBox=\"0 0 100 50\">\n"
+            "height=\"50mm\" viewBox=\"0 -50 100 50\">\n"
             "<g fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
             "font-family=\"Helvetica, Arial, sans-serif\">\n"
             "</g>\n</svg>\n");
@@ -202,11 +211,11 @@ TEST(SvgOutput, GroupPerRunOfAPen) {
   std::size_t body = svg.find("<g id");
   EXPECT_EQ(svg.substr(body),
             "<g id=\"PEN1\" class=\"PEN1\" stroke=\"#000000\" stroke-width=\"0.35\">\n"
-            "<path d=\"M1 49 L1 49\"/>\n<path d=\"M2 49 L2 49\"/>\n</g>\n"
+            "<path d=\"M1 -1 L1 -1\"/>\n<path d=\"M2 -1 L2 -1\"/>\n</g>\n"
             "<g id=\"PEN2\" class=\"PEN2\" stroke=\"#ff0000\" stroke-width=\"0.35\">\n"
-            "<path d=\"M3 49 L3 49\"/>\n</g>\n"
+            "<path d=\"M3 -1 L3 -1\"/>\n</g>\n"
             "<g class=\"PEN1\" stroke=\"#000000\" stroke-width=\"0.35\">\n"
-            "<path d=\"M4 49 L4 49\"/>\n</g>\n</g>\n</svg>\n");
+            "<path d=\"M4 -1 L4 -1\"/>\n</g>\n</g>\n</svg>\n");
 }
 
 // Plotter units: the paper still in millimetres, the viewBox in the units.
@@ -218,8 +227,9 @@ TEST(SvgOutput, PlotterUnits) {
   head.UnitsPerMillimetre = 40;
   out.Begin(head);
   out.End();
-  EXPECT_NE(SinkText(sink).find("width=\"297mm\" height=\"210mm\" viewBox=\"-400 0 11880 8400\""),
-            std::string::npos)
+  EXPECT_NE(
+      SinkText(sink).find("width=\"297mm\" height=\"210mm\" viewBox=\"-400 -8400 11880 8400\""),
+      std::string::npos)
       << SinkText(sink);
 }
 

@@ -7,9 +7,10 @@ the DXF's (ezdxf's drawing add-on); each label of the DXF is in the SVG at
 its place, angle and size, and in the PDF's text boxes where the standard
 Helvetica's widths put it. Exits 77 (skipped) when a tool is missing.
 
-  check_formats.py --sample PROGRAM --work FOLDER [--golden FOLDER]
+  check_formats.py --sample PROGRAM --work FOLDER [--golden FOLDER [--program OBXTODXF]]
       writes the hand-made drawings with PROGRAM into FOLDER (and compares
-      their SVG and PDF files byte for byte with the golden ones)
+      their SVG and PDF files byte for byte with the golden ones; with
+      OBXTODXF, also those of each golden .obx and .plt file, drawn by it)
   check_formats.py --files NAME.svg NAME.pdf NAME.dxf ...
       checks the given triples (NAME.svg, NAME.pdf, NAME.dxf) instead
 """
@@ -98,14 +99,14 @@ def helvetica_widths():
 def svg_texts(svg):
     root = ET.parse(svg).getroot()
     view = [float(v) for v in root.get("viewBox").split()]
-    top = view[1] + view[3]
-    texts = {}
+    texts = []
     for text in root.iter(SVG + "text"):
         a, b, c, d, e, f = [float(v) for v in re.match(r"matrix\(([^)]*)\)",
                                                        text.get("transform")).group(1).split()]
-        texts[text.text] = dict(a=a, b=b, c=c, d=d, x=e, y=top - f,
+        texts.append(dict(text=text.text or "", a=a, b=b, c=c, d=d, x=e, y=-f,
                                 size=float(text.get("font-size")),
-                                anchor=text.get("text-anchor", "start"))
+                                shift=float(text.get("x", "0")),
+                                anchor=text.get("text-anchor", "start")))
     return texts, view
 
 
@@ -125,7 +126,7 @@ def dxf_texts(dxf):
     return texts
 
 
-def check_labels(name, svg, pdf, dxf, problems):
+def check_labels(name, svg, pdf, dxf, places, problems):
     """Each DXF TEXT in the SVG at its place, angle and size, and in the PDF's
     text boxes (unturned ones) where Helvetica's widths put it."""
     texts, view = svg_texts(svg)
@@ -140,11 +141,14 @@ def check_labels(name, svg, pdf, dxf, problems):
     m = re.search(r'<page width="[\d.]+" height="([\d.]+)"', layout)
     if m:
         page_height_pt = float(m.group(1))
-    for t in dxf_texts(dxf):
-        key = t["text"]
-        s = texts.get(key)
-        if s is None:
-            problems.append("%s: the SVG has no text %r" % (name, t["text"]))
+    labels = dxf_texts(dxf)
+    if len(labels) != len(texts):
+        problems.append("%s: %d texts in the SVG, %d in the DXF" % (name, len(texts), len(labels)))
+    for t, s in zip(labels, texts):
+        # What 1252 leaves undefined (ezdxf: lone surrogates) the SVG has as "?".
+        key = re.sub("[\udc80-\udcff]", "?", t["text"])
+        if s["text"] != key.replace("\xad", "-"):
+            problems.append("%s: the SVG has %r where the DXF has %r" % (name, s["text"], key))
             continue
         size = s["size"] * 0.718
         if abs(size - t["height"]) > 1e-3:
@@ -157,7 +161,14 @@ def check_labels(name, svg, pdf, dxf, problems):
             problems.append("%s: %r turned %.3f degrees in the SVG, %.3f in the DXF" %
                             (name, key, angle, t["rotation"]))
         anchor = {0: "start", 1: "middle", 2: "end"}[t["halign"]]
-        if s["anchor"] != anchor:
+        share = {0: 0, 1: 0.5, 2: 1}[t["halign"]]
+        if s["shift"] != 0:
+            # Moved by Helvetica's widths rather than anchored.
+            advance = sum(width_of(c) for c in t["text"]) / 1000 * s["size"]
+            if s["anchor"] != "start" or abs(s["shift"] + advance * share) > 1e-3:
+                problems.append("%s: %r moved %.4f in the SVG, by Helvetica's widths %.4f" %
+                                (name, key, s["shift"], -advance * share))
+        elif s["anchor"] != anchor:
             problems.append("%s: %r anchored %s in the SVG" % (name, key, s["anchor"]))
         # The SVG's origin is the baseline's start below (or above) the
         # DXF's place by the vertical alignment, along the text's up.
@@ -172,6 +183,10 @@ def check_labels(name, svg, pdf, dxf, problems):
                             % (name, key, s["x"], s["y"], ex, ey))
         if t["rotation"] % 360 != 0 or t["mirror"] or t["oblique"] or page_height_pt is None:
             continue
+        # pdftotext's words: labels of three or more plain characters, which it
+        # does not join to their neighbours.
+        if len(t["text"]) < 3 or not all(" " <= c <= "~" for c in t["text"]):
+            continue
         # pdftotext's box: the advance widths across, the font's ascent and
         # descent up and down from the baseline.
         words = t["text"].split(" ")
@@ -185,27 +200,33 @@ def check_labels(name, svg, pdf, dxf, problems):
             continue
         best = None
         for page, (x0, y0, x1, y1), _ in found:
-            gx = x0 / POINTS_PER_MM
-            gy = (page_height_pt - y1) / POINTS_PER_MM  # the box's bottom, y up
-            offset = page * STEP.get(name, 0)
-            d = abs(gx + offset - left)
+            px, py, scale = places[page] if page < len(places) else (0, 0, POINTS_PER_MM)
+            gx = px + x0 / scale
+            d = abs(gx - left)
             if best is None or d < best[0]:
-                best = (d, gx + offset, gy)
+                best = (d, gx)
         if best[0] > BOX_MM:
-            problems.append("%s: pdftotext has %r from x %.3f mm, Helvetica's widths %.3f" %
+            problems.append("%s: pdftotext has %r from x %.3f, Helvetica's widths %.3f" %
                             (name, first, best[1], left))
 
 
-# The page step of the sample drawings with pages (the PDF's page k is
-# k steps along the SVG's sheet).
-STEP = {"pages": 70}
+def page_places(pdf):
+    """Each PDF page's lower left corner on the sheet, in drawing units, and
+    its points a unit, from the scale that starts its content stream."""
+    with open(pdf, "rb") as f:
+        data = f.read().decode("latin-1")
+    places = []
+    for m in re.finditer(r"stream\n([-\d.]+) 0 0 [-\d.]+ ([-\d.]+) ([-\d.]+) cm", data):
+        scale, tx, ty = (float(v) for v in m.groups())
+        places.append((-tx / scale, -ty / scale, scale))
+    return places
 
 
 def check(name, svg, pdf, dxf, labels, problems):
     run("xmllint", "--noout", svg)
     texts, view = svg_texts(svg)
     width_px = int(round(view[2] * PIXELS_PER_MM))
-    work = os.path.dirname(svg)
+    work = os.path.dirname(os.path.abspath(svg))
     svg_png = os.path.join(work, name + ".svg.png")
     run("rsvg-convert", "--background-color=white", "-w", str(width_px), "-o", svg_png, svg)
     run("qpdf", "--check", pdf)
@@ -217,10 +238,24 @@ def check(name, svg, pdf, dxf, labels, problems):
     run("pdftoppm", "-r", str(PIXELS_PER_MM * 25.4), "-png", pdf, prefix)
     svg_ink = ink(svg_png)
     pages = sorted(p for p in os.listdir(work) if p.startswith(name + ".pdf-"))
-    for k, page in enumerate(pages):
+    places = page_places(pdf)
+    if len(places) != len(pages):
+        problems.append("%s: %d pages rendered, %d content streams" %
+                        (name, len(pages), len(places)))
+    # The SVG's pixels a drawing unit; its y is the drawing's -y.
+    per_unit = width_px / view[2]
+    for k, page in enumerate(pages[:len(places)]):
         page_ink = ink(os.path.join(work, page))
-        x0 = int(round(k * STEP.get(name, 0) * PIXELS_PER_MM))
-        part = svg_ink[:page_ink.shape[0], x0:x0 + page_ink.shape[1]]
+        px, py, scale = places[k]
+        x0 = int(round((px - view[0]) * per_unit))
+        y0 = int(round((-py - view[1]) * per_unit)) - page_ink.shape[0]
+        if abs(scale * 25.4 / 72 * per_unit - PIXELS_PER_MM) > 0.01 * PIXELS_PER_MM:
+            print("%s: page %d is scaled, not compared pixel by pixel" % (name, k + 1))
+            continue
+        # A margin of no ink round the SVG's picture takes a pixel of rounding.
+        import numpy
+        padded = numpy.pad(svg_ink, 4)
+        part = padded[y0 + 4:y0 + 4 + page_ink.shape[0], x0 + 4:x0 + 4 + page_ink.shape[1]]
         if part.shape != page_ink.shape:
             problems.append("%s: PDF page %d is %s pixels, the SVG's part %s" %
                             (name, k + 1, page_ink.shape, part.shape))
@@ -231,21 +266,29 @@ def check(name, svg, pdf, dxf, labels, problems):
             problems.append("%s: SVG and PDF page %d agree on %.4f of their ink only" %
                             (name, k + 1, share))
     # The lines and fills against the DXF's: ezdxf draws texts in a font of
-    # its own, so they are left out here and checked by place below.
+    # its own, so they are left out here and checked by place below. Both
+    # get a margin, so that lines along the sheet's edge show whole in both.
+    margin = 5
+    wide = [view[0] - margin, view[1] - margin, view[2] + 2 * margin, view[3] + 2 * margin]
     bare_svg = os.path.join(work, name + ".bare.svg")
     with open(svg, encoding="utf-8") as f:
         bare = re.sub(r"<text [^>]*>[^<]*</text>\n", "", f.read())
+    bare = re.sub(r'width="[^"]*" height="[^"]*" viewBox="[^"]*"',
+                  'width="%g" height="%g" viewBox="%g %g %g %g"' % (wide[2], wide[3], *wide),
+                  bare, count=1)
     with open(bare_svg, "w", encoding="utf-8") as f:
         f.write(bare)
     bare_png = os.path.join(work, name + ".bare.svg.png")
-    run("rsvg-convert", "--background-color=white", "-w", str(width_px), "-o", bare_png, bare_svg)
+    wide_px = int(round(wide[2] * per_unit))
+    run("rsvg-convert", "--background-color=white", "-w", str(wide_px), "-o", bare_png, bare_svg)
+    bare_ink = ink(bare_png)
     dxf_png = os.path.join(work, name + ".dxf.png")
-    render_dxf(dxf, dxf_png, view, svg_ink.shape)
-    share = agreement(ink(bare_png), ink(dxf_png))
+    render_dxf(dxf, dxf_png, wide, bare_ink.shape)
+    share = agreement(bare_ink, ink(dxf_png))
     print("%s: SVG and DXF agree on %.4f of their ink" % (name, share))
     if share < SVG_DXF_AGREEMENT:
         problems.append("%s: SVG and DXF agree on %.4f of their ink only" % (name, share))
-    check_labels(name, svg, pdf, dxf, problems)
+    check_labels(name, svg, pdf, dxf, places, problems)
 
 
 def render_dxf(dxf, png, view, shape):
@@ -271,14 +314,29 @@ def render_dxf(dxf, png, view, shape):
     Frontend(context, MatplotlibBackend(ax)).draw_layout(doc.modelspace(), finalize=False,
                                                          layout_properties=layout)
     ax.set_xlim(view[0], view[0] + view[2])
-    ax.set_ylim(view[1], view[1] + view[3])
+    ax.set_ylim(-(view[1] + view[3]), -view[1])
     ax.set_aspect("auto")
     fig.savefig(png, dpi=dpi, facecolor="white")
     plt.close(fig)
+    from PIL import Image
+    picture = Image.open(png)
+    if picture.size != (width_px, height_px):  # matplotlib rounds the figure's size
+        picture.resize((width_px, height_px)).save(png)
 
 
 SAMPLE_LABELS = {"shapes": ["Left", "Centre", "Right", "Bottom", "Slant", "Café"],
                  "pages": ["Page one", "Page two"]}
+
+
+def compare_golden(written, golden, update):
+    if update:
+        with open(golden, "wb") as f:
+            f.write(written)
+        return []
+    if not os.path.exists(golden):
+        return ["%s is missing" % golden]
+    with open(golden, "rb") as f:
+        return [] if f.read() == written else ["%s differs from the file written" % golden]
 
 
 def main():
@@ -286,9 +344,13 @@ def main():
     parser.add_argument("--sample")
     parser.add_argument("--work")
     parser.add_argument("--golden", help="a folder of the sample's exact SVG and PDF files")
+    parser.add_argument("--program", help="obxtodxf, to draw the golden plot files")
+    parser.add_argument("--update", action="store_true",
+                        help="rewrite the golden SVG and PDF files (read their diff)")
     parser.add_argument("--files", nargs="*", default=[])
     args = parser.parse_args()
     golden_problems = []
+    program_cases = []
     if args.sample:
         if os.path.isdir(args.work):
             shutil.rmtree(args.work)
@@ -299,14 +361,36 @@ def main():
             for ending in (".svg", ".pdf"):
                 with open(os.path.join(args.work, name + ending), "rb") as f:
                     written = f.read()
-                with open(os.path.join(args.golden, name + ending), "rb") as f:
-                    expected = f.read()
-                if written != expected:
-                    golden_problems.append("%s%s differs from %s" % (name, ending, args.golden))
-        for problem in golden_problems:
-            print("FAILED: " + problem)
-        if golden_problems:
-            return 1
+                golden_problems += compare_golden(written, os.path.join(args.golden, name + ending),
+                                                  args.update)
+    if args.program:
+        # Each golden plot file through the program into DXF, SVG and PDF; the
+        # SVG and PDF must be the golden files' exact bytes.
+        folder = os.path.join(args.work, "program")
+        os.makedirs(folder)
+        for plot in sorted(os.listdir(args.golden)):
+            name, ending = os.path.splitext(plot)
+            if ending not in (".obx", ".plt"):
+                continue
+            shutil.copy(os.path.join(args.golden, plot), folder)
+            base = os.path.join(folder, name)
+            for out in (".dxf", ".svg", ".pdf"):
+                if ending == ".obx":
+                    form = {".dxf": [], ".svg": ["--svg"], ".pdf": ["--pdf"]}[out]
+                    command = [args.program] + form + [base]
+                else:
+                    command = [args.program, "--hpgl", base + ".plt", base + out]
+                subprocess.run(command, capture_output=True, check=True)
+            for out in (".svg", ".pdf"):
+                with open(base + out, "rb") as f:
+                    written = f.read()
+                golden_problems += compare_golden(written, os.path.join(args.golden, name + out),
+                                                  args.update)
+            program_cases.append((name, base + ".svg", base + ".pdf", base + ".dxf", []))
+    for problem in golden_problems:
+        print("FAILED: " + problem)
+    if golden_problems:
+        return 1
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         skip("missing " + ", ".join(missing) + " (scripts/install-deps installs them)")
@@ -322,6 +406,7 @@ def main():
         for name, labels in SAMPLE_LABELS.items():
             base = os.path.join(args.work, name)
             cases.append((name, base + ".svg", base + ".pdf", base + ".dxf", labels))
+    cases += program_cases
     files = args.files
     for k in range(0, len(files) - 2, 3):
         name = os.path.splitext(os.path.basename(files[k]))[0]
