@@ -481,7 +481,10 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, FailedWrite, ::testing::ValuesIn(WriteCas
 
 // However little address space the program gets, it ends with a status it
 // promises: a complete run, or "Out of memory" and 1; or it cannot be loaded
-// at all (the loader's 127). Never an abort.
+// at all (the loader's 127). Never an abort. Below about the program's own
+// size the dynamic loader fails before main runs, on its own first mapping,
+// with 127 or killed by SIGSEGV as the binary's size happens to fall, which
+// says nothing of the program: the limits start above that.
 TEST(HostileFiles, EveryAddressSpaceLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
@@ -494,7 +497,7 @@ TEST(HostileFiles, EveryAddressSpaceLimit) {
   WriteBytes(folder / "PLOT.obx", Plot);
   const std::string converted = ConvertInMemory(Plot).Console;
   int outOfMemory = 0, completed = 0;
-  for (std::uint64_t kib = 1024; kib <= 32 * 1024; kib += 256) {
+  for (std::uint64_t kib = 1536; kib <= 32 * 1024; kib += 256) {
     ChildOptions options = OptionsFor(folder, "PLOT");
     options.AddressSpaceLimit = kib << 10;
     ChildResult run = RunChild(options);
