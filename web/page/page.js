@@ -737,7 +737,7 @@ async function TakeDrop(event) {
 // whole; one piece a task, so that the page answers between them.
 
 const WholeSvgBytes = 1 << 20;
-const PieceBytes = 256 << 10;
+const PieceBytes = 64 << 10;
 let Previewed = null;
 const View = { scale: 1, x: 0, y: 0 };  // canvas = (x + X * scale, y - Y * scale); X, Y are the SVG's x and -y
 const Hidden = new Set();  // the classes of the layers switched off: "PEN1"
@@ -839,6 +839,7 @@ async function PaintPicture() {
       const image = await LoadImage(new Blob(parts, { type: "image/svg+xml" }));
       if (run !== PictureRun) return;
       if (image) context.drawImage(image, 0, 0, raster.width, raster.height);
+      if (image) image.src = "";  // its document goes now, not at the next collection
       start += cut;
       first = false;
       ++picture.pieces;
