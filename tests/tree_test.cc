@@ -115,6 +115,32 @@ TEST_P(TreeJobs, GoldenTreeGivesTheBytesOfSingleRuns) {
   EXPECT_EQ(EverythingBelow(folder / "plots"), expected) << "one DXF for each plot, nothing else";
 }
 
+// Over the DXF files of an earlier run each worker gives up its job while its
+// rename waits for the disk, and takes one again for its next file: the same
+// bytes and report, every earlier DXF replaced with its mode kept.
+TEST_P(TreeJobs, GoldenTreeOverEarlierDxfFiles) {
+  TempFolder folder;
+  GoldenTree tree = MakeGoldenTree(folder);
+  for (const auto& [path, name] : tree.Plots) {
+    std::string dxf = folder / ("plots/" + path.substr(0, path.size() - 4) + ".dxf");
+    WriteBytes(dxf, "an earlier DXF");
+    ASSERT_EQ(chmod(dxf.c_str(), 0640), 0);
+  }
+  Names before = EverythingBelow(folder / "plots");
+  ChildResult result = RunChild(TreeOptions(folder, {"-j", std::to_string(GetParam()), "plots"}));
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(Visible(result.Console), Visible(GoldenTreeReport(tree)));
+  for (const auto& [path, name] : tree.Plots) {
+    std::string dxf = folder / ("plots/" + path.substr(0, path.size() - 4) + ".dxf");
+    EXPECT_TRUE(ReadBytes(dxf) == Golden(name + ".dxf")) << dxf;
+    struct stat info;
+    ASSERT_EQ(stat(dxf.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << dxf;
+  }
+  EXPECT_EQ(EverythingBelow(folder / "plots"), before) << "no new file left beside a DXF";
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, TreeJobs, testing::Values(1, 8));
 
 // Command lines that reach one plot file, plots/inner/road.obx or -j/road.obx,

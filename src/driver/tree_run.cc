@@ -203,15 +203,38 @@ struct TreeWork {
   std::atomic<std::int64_t> FilesDone{0};
   std::atomic<std::uint64_t> BytesRead{0};  // by all workers, each file twice
   std::atomic<int> Working{0};
+  // One for each job: a worker converts only while it holds one, and gives
+  // it up while its new file's rename waits for the disk, so that the other
+  // workers convert meanwhile.
+  Semaphore Jobs;
 };
+
+// A worker's hold on one of the jobs.
+struct JobHeld {
+  TreeWork* Work = nullptr;
+  bool Held = false;
+};
+
+// At a rename that waits for the disk, and at the worker's end: the job goes
+// back to the count, for a worker that waits for one.
+void GiveUpJob(void* context) {
+  JobHeld& job = *static_cast<JobHeld*>(context);
+  if (job.Held) GiveSemaphore(job.Work->Jobs);
+  job.Held = false;
+}
 
 // A worker: one plot file after another, each with a run state as a fresh
 // process has it, in the same memory; its console text is dropped (a failed
-// sink drops what it is given), as the tree reports for it.
+// sink drops what it is given), as the tree reports for it. It holds a job
+// from before it takes a file until its rename waits, or to its end.
 void ConvertFiles(void* context) {
   TreeWork& work = *static_cast<TreeWork*>(context);
   auto run = std::make_unique_for_overwrite<RunState>();
+  JobHeld job{&work, false};
+  OnWaitingForDisk(GiveUpJob, &job);
   for (;;) {
+    if (!job.Held) TakeSemaphore(work.Jobs);
+    job.Held = true;
     if (NotedEndingSignal() != 0) break;
     std::size_t next = work.Next.fetch_add(1);
     if (next >= work.Plots.size()) break;
@@ -233,6 +256,8 @@ void ConvertFiles(void* context) {
                            run->ProblemCode != 0 ? FailureText(run->ProblemCode) : ""};
     work.FilesDone.fetch_add(1);
   }
+  OnWaitingForDisk(nullptr, nullptr);
+  GiveUpJob(&job);
   work.Working.fetch_sub(1);
 }
 
@@ -290,8 +315,12 @@ void ClearProgress(TextSink& console, std::size_t shown) {
 }
 
 // Runs the workers, showing the progress line on a terminal while they work.
+// `jobs` convert at a time, and as many more workers may wait for their
+// renames meanwhile.
 void RunWorkers(TextSink& console, TreeWork& work, int jobs, std::uint64_t totalBytes) {
-  const int wanted = int(std::min<std::size_t>(std::size_t(jobs), work.Plots.size()));
+  MakeSemaphore(work.Jobs, jobs);
+  const int workers = work.Jobs.Handle != nullptr ? 2 * jobs : jobs;
+  const int wanted = int(std::min<std::size_t>(std::size_t(workers), work.Plots.size()));
   work.Working.store(wanted);
   Threads threads;
   const int started = StartThreads(threads, wanted, ConvertFiles, &work);
@@ -301,6 +330,7 @@ void RunWorkers(TextSink& console, TreeWork& work, int jobs, std::uint64_t total
   if (started == 0) {
     work.Working.fetch_add(1);
     ConvertFiles(&work);
+    DestroySemaphore(work.Jobs);
     return;
   }
   // Only a terminal shows the progress line; anything else just waits.
@@ -315,6 +345,7 @@ void RunWorkers(TextSink& console, TreeWork& work, int jobs, std::uint64_t total
     }
   }
   JoinThreads(threads);
+  DestroySemaphore(work.Jobs);
   ClearProgress(console, shown);
 }
 

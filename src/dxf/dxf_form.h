@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "state/coordinate.h"
+
 namespace obxtodxf {
 
 // The width of every real in an entity record.
@@ -93,6 +95,18 @@ inline DxfFormText DxfFormOf(std::uint64_t m, bool negative) {
 inline DxfFormText DxfFormOf(std::int64_t count) {
   bool negative = count < 0;
   return DxfFormOf(negative ? 0 - std::uint64_t(count) : std::uint64_t(count), negative);
+}
+
+// The text of a spelled coordinate's count, from its spelling: the plot's
+// bytes moved up behind the spaces, the point and the decimals after them.
+inline DxfFormText DxfFormOf(const SpelledCoordinate& c) {
+  constexpr unsigned Before = DxfFormWidth - 5;  // the least bytes before the point
+  static_assert(Before == 4);
+  unsigned length = c.WholeLength;  // the sign and the digits
+  unsigned spaces = length < Before ? Before - length : 0;
+  std::uint64_t start = (c.Whole << (8 * spaces)) | (0x202020ULL >> (8 * (3 - spaces)));
+  std::uint64_t point = '.' | std::uint64_t(c.Decimals) << 8;
+  return {start, point | std::uint64_t(spaces + length + 5) << 56};
 }
 
 // Stores the text at `at`, which has 16 bytes of room (the longest text has

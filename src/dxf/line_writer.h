@@ -66,6 +66,32 @@ template <typename PutStartX, typename PutStartY, typename PutEndX, typename Put
   pen = {true, endX, endY};
 }
 
+// MovePenTo for a point of spelled coordinates: the end's texts are made
+// from their spelling, and only when a LINE is drawn.
+[[gnu::always_inline]] inline void MovePenTo(RunState& run, const SpelledCoordinate& x,
+                                             const SpelledCoordinate& y, PenTexts& pen) {
+  CoordinatePair& from = run.CurrentPoint;
+  if (!run.PenDown) {
+    pen.Known = false;
+  } else if (pen.Known || (from.X.Counted && from.Y.Counted)) {
+    DxfFormText startX = pen.Known ? pen.X : DxfFormOf(TenThousandthsOf(from.X));
+    DxfFormText startY = pen.Known ? pen.Y : DxfFormOf(TenThousandthsOf(from.Y));
+    DxfFormText endX = DxfFormOf(x);
+    DxfFormText endY = DxfFormOf(y);
+    auto store = [](const DxfFormText& text) {
+      return [&text](char* at) { return StoreDxfForm(at, text); };
+    };
+    PutLineRecord(run, store(startX), store(startY), store(endX), store(endY));
+    pen = {true, endX, endY};
+  } else {
+    EmitLineInGeneral(run, from, {x.Value, y.Value});
+  }
+  from.X.Key = x.Value.Key;
+  from.X.Counted = true;
+  from.Y.Key = y.Value.Key;
+  from.Y.Counted = true;
+}
+
 // The pen moves to `to`, drawing a LINE there while it is down. `pen` keeps
 // what the moves of one command know of the pen's texts.
 [[gnu::always_inline]] inline void MovePenTo(RunState& run, const CoordinatePair& to,

@@ -146,10 +146,16 @@ class HpglMode final : public TwoPassMode {
     drawing.PageStep = step;
     pageBox_ = pages.AllPages;
     pageCount_ = PageCount(drawing);
-    // SVG and PDF show the paper where the plot gave its size.
-    paperBox_ = pageBox_;
-    paperSheet_ = sheet_;
+    // SVG and PDF show the paper where the plot gave its size, else the
+    // drawing and a millimetre around it, so that its strokes stay whole.
+    const double around = 40 * unitScale_;
+    paperBox_ = {pageBox_.MinX - around, pageBox_.MinY - around, pageBox_.MaxX + around,
+                 pageBox_.MaxY + around};
+    paperSheet_ = {sheet_.MinX - around, sheet_.MinY - around, sheet_.MaxX + around,
+                   sheet_.MaxY + around};
     if (plot_->PlotSizeGiven && pageCount_ > 0) {
+      paperBox_ = pageBox_;
+      paperSheet_ = sheet_;
       const Point paper{plot_->PlotSize.X * unitScale_, plot_->PlotSize.Y * unitScale_};
       WidenBox(paperBox_, {0, 0});
       WidenBox(paperBox_, paper);

@@ -90,6 +90,16 @@ T Failed(int code, T failed) {
   return failed;
 }
 
+struct DiskWaitHandler {
+  void (*Handler)(void* context) = nullptr;
+  void* Context = nullptr;
+};
+thread_local DiskWaitHandler BeforeDiskWait;
+
+void AboutToWaitForDisk() {
+  if (BeforeDiskWait.Handler != nullptr) BeforeDiskWait.Handler(BeforeDiskWait.Context);
+}
+
 std::string OwnFailureText(int code) {
   if (code == NotARegularFile) return "not a regular file";
   if (code == OutputIsThePlot) return "the plot file itself, under another name";
@@ -99,6 +109,10 @@ std::string OwnFailureText(int code) {
 }  // namespace
 
 int LastFailure() { return Failure; }
+
+void OnWaitingForDisk(void (*handler)(void* context), void* context) {
+  BeforeDiskWait = {handler, context};
+}
 
 bool IsUnfinishedOutputName(std::string_view name) {
   if (name.size() != NewNameHead.size() + NewNameLetters + NewNameTail.size() ||
@@ -253,6 +267,7 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
     bool plot = SameFile(existing, HandleOf(plotFd));
     CloseHandle(existing);
     if (plot) return Failed(OutputIsThePlot, -1);
+    file.ReplacesFile = true;
   }
   const std::string folder = FolderOf(name, "/\\:");
   for (int attempt = 0; attempt < NewNameTries; ++attempt) {
@@ -278,6 +293,7 @@ bool ReplaceWithOutput(OutputFile& file) {
   if (file.NewName.empty()) return true;
   if (!SignalsDeferred.load()) Committing.store(true);
   const std::wstring newName = SystemName(file.NewName);
+  if (file.ReplacesFile) AboutToWaitForDisk();
   bool replaced =
       MoveFileExW(newName.c_str(), SystemName(file.Name).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
   if (!replaced) {
@@ -425,6 +441,23 @@ void JoinThreads(Threads& threads) {
   threads.Handles.clear();
 }
 
+void MakeSemaphore(Semaphore& semaphore, int count) {
+  semaphore.Handle = CreateSemaphoreW(nullptr, count, LONG_MAX, nullptr);
+}
+
+void TakeSemaphore(Semaphore& semaphore) {
+  if (semaphore.Handle != nullptr) WaitForSingleObject(HANDLE(semaphore.Handle), INFINITE);
+}
+
+void GiveSemaphore(Semaphore& semaphore) {
+  if (semaphore.Handle != nullptr) ReleaseSemaphore(HANDLE(semaphore.Handle), 1, nullptr);
+}
+
+void DestroySemaphore(Semaphore& semaphore) {
+  if (semaphore.Handle != nullptr) CloseHandle(HANDLE(semaphore.Handle));
+  semaphore.Handle = nullptr;
+}
+
 long ReadSome(int fd, unsigned char* into, std::size_t size) {
   long got = _read(fd, into, unsigned(size < INT_MAX ? size : INT_MAX));
   return got < 0 ? Failed(int(GetLastError()), -1L) : got;
@@ -488,6 +521,7 @@ void PrepareProcess(int interruptStatus, int failureStatus) {
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
@@ -710,6 +744,7 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
         openat(file.Folder, file.NewLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, firstMode);
     if (made >= 0) {
       file.NewName = FolderOf(file.Name, "/") + file.NewLeaf;
+      file.ReplacesFile = replacing;
       AddPending(&file);
       if (replacing && !TakeOverAttributes(made, existing)) {
         const int why = errno;
@@ -730,6 +765,7 @@ int CreateOutputFile(OutputFile& file, const std::string& name, int plotFd) {
 bool ReplaceWithOutput(OutputFile& file) {
   if (file.NewName.empty()) return true;
   SignalsHeld held;
+  if (file.ReplacesFile) AboutToWaitForDisk();
   bool replaced = renameat(file.Folder, file.NewLeaf.c_str(), file.Folder, file.Leaf.c_str()) == 0;
   if (!replaced) {
     Failure = errno;
@@ -874,6 +910,32 @@ void JoinThreads(Threads& threads) {
     pthread_join(thread, nullptr);
   }
   threads.Handles.clear();
+}
+
+void MakeSemaphore(Semaphore& semaphore, int count) {
+  auto* made = new sem_t;
+  if (sem_init(made, 0, unsigned(count)) == 0) {
+    semaphore.Handle = made;
+  } else {
+    delete made;
+  }
+}
+
+void TakeSemaphore(Semaphore& semaphore) {
+  if (semaphore.Handle == nullptr) return;
+  while (sem_wait(static_cast<sem_t*>(semaphore.Handle)) != 0 && errno == EINTR) {
+  }
+}
+
+void GiveSemaphore(Semaphore& semaphore) {
+  if (semaphore.Handle != nullptr) sem_post(static_cast<sem_t*>(semaphore.Handle));
+}
+
+void DestroySemaphore(Semaphore& semaphore) {
+  if (semaphore.Handle == nullptr) return;
+  sem_destroy(static_cast<sem_t*>(semaphore.Handle));
+  delete static_cast<sem_t*>(semaphore.Handle);
+  semaphore.Handle = nullptr;
 }
 
 long ReadSome(int fd, unsigned char* into, std::size_t size) {

@@ -44,6 +44,7 @@ struct OutputFile {
   int Folder = -1;
   std::string Leaf;     // Name's last part
   std::string NewLeaf;  // NewName's last part
+  bool ReplacesFile = false;  // an earlier file has the name
 };
 
 // Opens the output `name` for writing; -1, with nothing made or changed, when
@@ -65,6 +66,13 @@ bool ReplaceWithOutput(OutputFile& file);
 
 // Removes the new file, if any: the output's name keeps what it had.
 void DiscardOutput(OutputFile& file);
+
+// From now on this thread calls `handler(context)` just before the calls that
+// wait for the disk rather than the processor: a new file's rename over an
+// earlier one, where ext4 first writes the new file out (its auto_da_alloc).
+// A run of many files hands its job to another worker there. A null handler
+// ends it.
+void OnWaitingForDisk(void (*handler)(void* context), void* context);
 
 // True for the name of a new output file (".obxtodxf-XXXXXXXXXXXX.tmp"), which
 // a run that was killed before it could remove it leaves behind.
@@ -189,6 +197,16 @@ struct Threads {
 int StartThreads(Threads& threads, int count, void (*work)(void*), void* context);
 // Waits for every thread started to return.
 void JoinThreads(Threads& threads);
+
+// A count that threads take from, waiting while it is 0, and give back to.
+// Handle is null where it could not be made: then taking never waits.
+struct Semaphore {
+  void* Handle = nullptr;
+};
+void MakeSemaphore(Semaphore& semaphore, int count);
+void TakeSemaphore(Semaphore& semaphore);
+void GiveSemaphore(Semaphore& semaphore);
+void DestroySemaphore(Semaphore& semaphore);
 
 }  // namespace obxtodxf
 

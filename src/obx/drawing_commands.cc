@@ -4,14 +4,22 @@
 #include "geometry/arc_geometry.h"
 #include "plotinput/mnemonic_reader.h"
 #include "plotinput/number_reader.h"
+#include "plotinput/plain_pairs.h"
 
 namespace obxtodxf {
 
 void PlotAbsolute(RunState& run) {
   run.LastTerminator = ' ';
   PenTexts pen;
-  do MovePenTo(run, ReadCoordinatePair(run), pen);
-  while (run.LastTerminator != ';');
+  do {
+    QuickPair pair;
+    if (FindQuickPair(run.PlotFile, pair)) {
+      ConsumeQuickPair(run, pair);
+      MovePenTo(run, SpellQuickRun(pair.X), SpellQuickRun(pair.Y), pen);
+    } else {
+      MovePenTo(run, ReadCoordinatePair(run), pen);
+    }
+  } while (run.LastTerminator != ';');
 }
 
 void PlotRelative(RunState& run) {

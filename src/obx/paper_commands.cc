@@ -1,6 +1,7 @@
 #include "obx/paper_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "geometry/arc_geometry.h"
@@ -26,16 +27,6 @@ void MoveTo(RunState& run, const CoordinatePair& to) {
     ++run.LineCount;
   }
   run.CurrentPoint = to;
-}
-
-// An axis of the page: its range, or one millimetre about it where it has
-// no width (a drawing of one point, or of none: minima above maxima).
-void PageAxis(double& low, double& high) {
-  if (low > high) std::swap(low, high);
-  if (!(high > low)) {
-    low -= 0.5;
-    high += 0.5;
-  }
 }
 
 }  // namespace
@@ -102,11 +93,14 @@ void FillPaperLayers(PenLayer (&layers)[PaperLayerCount]) {
 }
 
 DrawingHead PaperHeadOf(const RunState& run) {
+  // The DXF's limits, but at least a label's height and a pen's width
+  // around the extents, which leave out the labels' height.
+  constexpr double Least = 6 + 1;
   const Extents& e = run.DrawingExtents;
-  const Margins& m = run.LimitMargin;
-  Extents page{e.MinX - m.MarginX, e.MinY - m.MarginY, e.MaxX + m.MarginX, e.MaxY + m.MarginY};
-  PageAxis(page.MinX, page.MaxX);
-  PageAxis(page.MinY, page.MaxY);
+  const double mx = std::max(std::fabs(run.LimitMargin.MarginX), Least);
+  const double my = std::max(std::fabs(run.LimitMargin.MarginY), Least);
+  Extents page{std::min(e.MinX, e.MaxX) - mx, std::min(e.MinY, e.MaxY) - my,
+               std::max(e.MinX, e.MaxX) + mx, std::max(e.MinY, e.MaxY) + my};
   DrawingHead head;
   head.DrawingExtents = page;
   head.Limits = page;

@@ -21,7 +21,8 @@ inline constexpr std::size_t MostPaperLabelBytes = 1 << 16;
 
 // The head of the drawing for those formats, after pass 1: the layers PEN1
 // to PEN9 (and "0", drawn as PEN0) in their colours, on a page of the DXF's
-// limits (the extents and a tenth of them around), in millimetres.
+// limits (the extents and a tenth of them around, but at least 7 units: a
+// label's height and a pen), a drawing unit a millimetre.
 DrawingHead PaperHeadOf(const RunState& run);
 // The layers it lists: pen 0 for layer "0", then PEN1 to PEN9.
 inline constexpr int PaperLayerCount = 10;

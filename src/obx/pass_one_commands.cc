@@ -5,6 +5,7 @@
 #include "geometry/arc_geometry.h"
 #include "geometry/extents.h"
 #include "plotinput/number_reader.h"
+#include "plotinput/plain_pairs.h"
 #include "plotinput/plot_stream.h"
 
 namespace obxtodxf {
@@ -34,13 +35,30 @@ void TrackArc(RunState& run) {
 }
 
 void TrackAbsolute(RunState& run) {
-  // Pairs of plain runs are read straight from the plot buffer, the box and
-  // the pen kept in locals until the command ends.
+  // Pairs are read straight from the plot buffer, the box and the pen kept
+  // in locals until the command ends, and the position too while the pairs
+  // are quick; any other pair is read by the number reader.
   Extents box = run.DrawingExtents;
   Point pen = run.PassOnePoint;
+  ByteSource& plot = run.PlotFile;
   do {
+    const unsigned char* next = plot.Next;
+    bool ended = false;
+    QuickPair pair;
+    while (!ended && std::size_t(plot.End - next) >= QuickPairRoom &&
+           FindQuickPairAt<false>(next, pair)) {
+      pen = {QuickRunDoubled(pair.X), QuickRunDoubled(pair.Y)};
+      WidenBox(box, pen);
+      next = pair.Terminator + 1;
+      ended = *pair.Terminator == ';' || *pair.Terminator == '\r';
+    }
+    if (next != plot.Next) {
+      run.LastTerminator = ended ? ';' : next[-1];
+      ConsumeTo(plot, next);
+      if (ended) break;
+    }
     PlainRun x, y;
-    if (ScanPlainPair(run.PlotFile, x, y)) {
+    if (ScanPlainPair(plot, x, y)) {
       ConsumePlainRun(run, y);  // and x before it
       pen = {PlainRunDoubled(x), PlainRunDoubled(y)};
     } else {

@@ -36,6 +36,17 @@ inline double ValueOf(const Coordinate& c) {
   return c.Counted ? double(TenThousandthsOf(c)) / 1e4 : BitCast<double>(c.Key);
 }
 
+// A counted coordinate with its text as the plot spelled it, where that is
+// the text a writer makes of the count: the sign and the whole part's
+// digits (no zero in front of another), the first byte lowest and zero
+// bytes after them, and the 4 decimals' digit bytes, zeros added.
+struct SpelledCoordinate {
+  Coordinate Value;
+  std::uint64_t Whole = 0;
+  std::uint32_t Decimals = 0;
+  unsigned char WholeLength = 0;  // 1 to 8 bytes
+};
+
 // A point of two such coordinates: pass 2's pen, and the ends of a LINE.
 struct CoordinatePair {
   Coordinate X;
