@@ -9,8 +9,9 @@
 //   downloaded, are byte for byte the native program's, from the disk and
 //   from a web host;
 // - the preview shows the example's SVG as the program writes it;
-// - a large plot converted, previewed, zoomed and a layer switched leaves no
-//   main-thread task over 200 ms (Chromium's long-task observer);
+// - a large plot converted, previewed, zoomed, a layer switched and zoomed
+//   in until its view is painted again leaves no main-thread task over
+//   200 ms (Chromium's long-task observer);
 // - a DXF downloaded alone has its name and the same bytes;
 // - a plot file dropped onto the page converts as one put into the input;
 // - a folder chosen whole gives its plot files (".obx" and the HP-GL
@@ -37,7 +38,8 @@
 // - Tab reaches the file inputs first, and the preview zooms and fits with
 //   its keys;
 // - a screenshot of the example's preview shows its lines in their pens'
-//   colours, and none of PEN1's once PEN1 is switched off;
+//   colours, and none of PEN1's once PEN1 is switched off; painted in
+//   pieces and zoomed in, it shows what the whole image shows;
 // - the page asked for nothing but its own file, blobs and data;
 // and all of it once more, the page then from a web host on this machine's
 // own address, where the DXF files must go to the browser's disk, where
@@ -713,6 +715,10 @@ const lines = [];
 async function ShotPixels(file) {
   const canvas = page.locator("#preview");
   const png = await canvas.screenshot({ path: path.join(options.out, file) });
+  return DecodedPixels(page, png);
+}
+// A screenshot's PNG as RGBA pixels, decoded by the browser, with the view it shows.
+async function DecodedPixels(page, png) {
   const shot = await page.evaluate(async (data) => {
     const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
     const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
@@ -812,14 +818,52 @@ await PreviewDone(page, `${exampleName}.obx`);
     fail(`the preview's keys: scale ${fitted}, after + ${zoomed}, after 0 ${await scaleOf()}`);
   }
 }
+// The example painted in pieces of 8 kB (its paths joined, each piece a
+// document of its own) and zoomed until its detail is painted, against the
+// example as one image at the same view: the pixels must be the same but
+// for the edges of the strokes.
+{
+  const pieced = await context.newPage();
+  await pieced.goto("file://" + path.resolve(options.page));
+  const zoomed = async (whole) => {
+    await pieced.evaluate((whole) => window.ObxtodxfPage.previewPieces(whole ? 1 << 20 : 1000, 8192), whole);
+    await pieced.locator("#file-list > tr").last().getByRole("button", { name: "Preview" }).click();
+    await PreviewDone(pieced, `${exampleName}.obx`);
+    for (const key of ["+", "+", "+", "ArrowLeft"]) await pieced.keyboard.press(key);
+    if (!whole) await pieced.waitForFunction(() => window.ObxtodxfPage.preview().detail, null, { timeout: 60000, polling: 100 });
+    const shot = await pieced.locator("#preview").screenshot({ path: path.join(options.out, `preview-${whole ? "whole" : "pieces"}.png`) });
+    const shown = await pieced.evaluate(() => window.ObxtodxfPage.preview());
+    return { pixels: await DecodedPixels(pieced, shot), shown };
+  };
+  await pieced.setInputFiles("#file-input", [options.example]);
+  await Settled(pieced, 1);
+  const inPieces = await zoomed(false);
+  const whole = await zoomed(true);
+  let differ = 0, ink = 0;
+  const a = inPieces.pixels.pixels, b = whole.pixels.pixels;
+  for (let k = 0; k < b.length; k += 4) {
+    if (Math.max(...[0, 1, 2].map((c) => Math.abs(a[k + c] - b[k + c]))) > 64) ++differ;
+    if (b[k] + b[k + 1] + b[k + 2] < 600) ++ink;
+  }
+  const pixels = b.length / 4;
+  console.log(`the example in ${inPieces.shown.pieces} pieces, zoomed: ${differ} of ${pixels} pixels differ from the ` +
+              `whole image's, which has ${ink} of ink`);
+  if (inPieces.shown.whole || inPieces.shown.pieces < 4 || !whole.shown.whole || ink < 0.02 * pixels ||
+      differ > 0.01 * pixels) {
+    fail(`the example in pieces: ${differ} of ${pixels} pixels differ from the whole image (${ink} of ink), ` +
+         `${JSON.stringify([inPieces.shown, whole.shown].map(({ svg, ...rest }) => rest))}`);
+  }
+  await pieced.close();
+}
 await page.screenshot({ path: path.join(options.out, "page.png"), fullPage: true });
 
 const previewSeconds = (Date.now() - phase) / 1000;
 
 // A large plot (--large's preview.obx) converted and previewed from the
-// disk, then zoomed, moved and a layer switched off, while Chromium's
-// long-task observer watches the main thread: no task of the page may take
-// more than 200 ms, and the preview must be painted in pieces.
+// disk, then zoomed, moved, a layer switched off and zoomed in until its
+// detail is painted, while Chromium's long-task observer watches the main
+// thread: no task of the page may take more than 200 ms, and the preview
+// must be painted in pieces.
 let longest = 0;
 {
   const watched = await context.newPage();
@@ -842,15 +886,22 @@ let longest = 0;
   for (const key of ["+", "+", "ArrowLeft", "ArrowUp", "-", "0"]) await watched.keyboard.press(key);
   await watched.locator('#layer-toggles input[data-layer="PEN2"]').uncheck();
   await PreviewDone(watched, "preview.obx");
+  // Zoomed past the picture's pixels: the view is painted again, in pieces.
+  await watched.locator("#preview").focus();
+  const sharpened = Date.now();
+  for (const key of ["+", "+", "+"]) await watched.keyboard.press(key);
+  await watched.waitForFunction(() => window.ObxtodxfPage.preview().detail, null, { timeout: 300000, polling: 250 });
+  const detailSeconds = (Date.now() - sharpened) / 1000;
   const shown = await watched.evaluate(() => ({ ...window.ObxtodxfPage.preview(), svg: window.ObxtodxfPage.preview().svg.size }));
   const tasks = (await watched.evaluate(() => window.LongTasks)).filter((task) => task.start >= from);
   longest = Math.max(0, ...tasks.map((task) => task.duration));
-  if (longest > 200 || shown.whole || shown.pieces < 10) {
+  if (longest > 200 || shown.whole || shown.pieces < 10 || !shown.detail) {
     fail(`a large preview: the longest task ${longest} ms, ${JSON.stringify(shown)}, tasks over 200 ms: ` +
          JSON.stringify(tasks.filter((task) => task.duration > 200)));
   }
   console.log(`a large preview: ${MB(fs.statSync(plot).size)} of plot, ${MB(shown.svg)} of SVG in ${shown.pieces} pieces, ` +
-              `converted and painted in ${painted.toFixed(1)} s; ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms`);
+              `converted and painted in ${painted.toFixed(1)} s, its zoomed view in ${detailSeconds.toFixed(1)} s; ` +
+              `${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms`);
   await watched.close();
 }
 // From a web host (this machine's own address), where the page writes the

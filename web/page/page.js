@@ -731,17 +731,23 @@ async function TakeDrop(event) {
 // ---- the preview: the drawing's SVG, as the program writes it, drawn by the
 // browser onto the canvas. An SVG of up to WholeSvgBytes is one image, drawn
 // again at each move of the view, so that it stays sharp at any zoom. A
-// larger one is painted in pieces into a picture twice the canvas's size:
-// each piece is the SVG's head, a run of its elements and the tags that
-// close them, a document of its own that the browser draws as it would the
-// whole; one piece a task, so that the page answers between them.
+// larger one is painted in pieces: each piece is the SVG's head, a run of its
+// elements and the tags that close them, a document of its own that the
+// browser draws as it would the whole; one piece a task, so that the page
+// answers between them. The pieces paint a picture of the whole paper twice
+// the canvas's size and, where the view is zoomed past that picture's
+// pixels, the view alone at the canvas's own (its detail).
 
-const WholeSvgBytes = 1 << 20;
-const PieceBytes = 64 << 10;
+let WholeSvgBytes = 1 << 20;
+// Each piece's document costs the browser a layout and, later, a collection
+// of its elements: pieces of 64 kB, a path element a line, left tasks of
+// 230 ms of collecting after a 20 MB plot. With each run of plain paths one
+// element (JoinPaths) a piece of 256 kB is a few dozen, and its task 35 ms.
+let PieceBytes = 256 << 10;
 let Previewed = null;
 const View = { scale: 1, x: 0, y: 0 };  // canvas = (x + X * scale, y - Y * scale); X, Y are the SVG's x and -y
 const Hidden = new Set();  // the classes of the layers switched off: "PEN1"
-let Picture = null;  // {item, svg, head, box, layers, image | raster, painted, done}
+let Picture = null;  // {item, svg, head, box, layers, image | raster and rasterScale, detail, painted, done}
 let PictureRun = 0;  // each new painting's number: an older one stops
 const Around = "#6b7480";  // the canvas beyond the paper
 const ColourNames = { "#000000": "black", "#ffffff": "white", "#ff0000": "red", "#ffff00": "yellow",
@@ -780,6 +786,19 @@ function TakeLayers(text, layers) {
   return added;
 }
 
+// A run of plain paths (no attribute but their data) in one pen's group is
+// drawn as one path of their subpaths: each subpath is stroked as its own
+// path would be, in the group's stroke, and one pen's strokes cover each
+// other alike in any order.
+const PlainPathRun = /(?:^<path d="[^"\n]*"\/>\n){2,}/gm;
+const JoinPaths = (run) => `<path d="${run.slice(9, -4).split('"/>\n<path d="').join(" ")}"/>\n`;
+// The bytes of a text decoded as latin1, a byte a character.
+function LatinBytes(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
+  return bytes;
+}
+
 function LoadImage(blob) {
   const url = URL.createObjectURL(blob);
   const image = new Image();
@@ -787,13 +806,61 @@ function LoadImage(blob) {
   return image.decode().then(() => image, () => null).finally(() => URL.revokeObjectURL(url));
 }
 
+// Paints the picture's SVG in pieces over the whole of a 2D context, each
+// piece a document of its own opened by svgLine (the SVG's <svg> line, or
+// one of another viewBox); false where current() turns false first, a newer
+// painting having begun. progress(fraction) follows each piece.
+async function PaintPieces(picture, svgLine, context, current, progress) {
+  const { svg, head } = picture;
+  const decoder = new TextDecoder("latin1");  // a byte a character: its offsets are the file's
+  let start = head.svgEnd, open = null, first = true;
+  while (start < svg.size) {
+    // A piece ends before the last element that starts in it, or grows until one does.
+    let end = start, text = "", cut = -1;
+    while (cut < 0) {
+      const more = Math.min(svg.size, end + PieceBytes);
+      text += decoder.decode(await svg.slice(end, more).arrayBuffer());
+      end = more;
+      cut = end === svg.size ? text.length : text.lastIndexOf("\n<") + 1;
+      if (cut === 0) cut = -1;
+    }
+    if (!current()) return false;
+    const piece = text.slice(0, cut);
+    const openAtStart = open;
+    for (const [line] of piece.matchAll(/^(?:<g [^\n]*|<\/g>)$/gm)) {
+      if (line.startsWith("<g ")) open = PenGroup.test(line) ? line + "\n" : open;
+      else open = null;
+    }
+    if (TakeLayers(piece, picture.layers)) ShowLayers();
+    const last = start + cut >= svg.size;
+    const parts = [svgLine, HiddenStyle()];
+    if (!first) parts.push(head.groupLine, openAtStart || "");
+    parts.push(LatinBytes(piece.replace(PlainPathRun, JoinPaths)));
+    if (!last) parts.push(open ? "</g>\n" : "", "</g>\n</svg>\n");
+    const image = await LoadImage(new Blob(parts, { type: "image/svg+xml" }));
+    if (!current()) return false;
+    if (image) context.drawImage(image, 0, 0, context.canvas.width, context.canvas.height);
+    if (image) image.src = "";  // its document goes now, not at the next collection
+    start += cut;
+    first = false;
+    progress(start / svg.size);
+    await new Promise((resolve) => setTimeout(resolve, 0));  // the page's own events first
+  }
+  return true;
+}
+
+const PiecesNote = (picture) => `The drawing's SVG is ${MB(picture.svg.size)}: painted in pieces into a ` +
+  `picture ${picture.raster.width} by ${picture.raster.height} pixels`;
+
 // Paints the picture anew, with the layers shown now.
 async function PaintPicture() {
   const run = ++PictureRun;
+  StopDetail();
   const picture = Picture;
   const { svg, head } = picture;
   picture.done = false;
   picture.pieces = 0;
+  picture.detail = null;
   if (svg.size <= WholeSvgBytes) {
     if (TakeLayers(await svg.text(), picture.layers)) ShowLayers();
     const image = await LoadImage(new Blob([head.svgLine, HiddenStyle(), svg.slice(head.svgEnd)],
@@ -810,48 +877,69 @@ async function PaintPicture() {
     raster.width = Math.max(1, Math.round(k * (box.maxX - box.minX)));
     raster.height = Math.max(1, Math.round(k * (box.maxY - box.minY)));
     picture.raster = raster;
-    const context = raster.getContext("2d");
-    const decoder = new TextDecoder("latin1");  // a byte a character: its offsets are the file's
-    let start = head.svgEnd, open = null, first = true;
-    while (start < svg.size) {
-      // A piece ends before the last element that starts in it, or grows until one does.
-      let end = start, text = "", cut = -1;
-      while (cut < 0) {
-        const more = Math.min(svg.size, end + PieceBytes);
-        text += decoder.decode(await svg.slice(end, more).arrayBuffer());
-        end = more;
-        cut = end === svg.size ? text.length : text.lastIndexOf("\n<") + 1;
-        if (cut === 0) cut = -1;
-      }
-      if (run !== PictureRun) return;
-      const piece = text.slice(0, cut);
-      const openAtStart = open;
-      for (const [line] of piece.matchAll(/^(?:<g [^\n]*|<\/g>)$/gm)) {
-        if (line.startsWith("<g ")) open = PenGroup.test(line) ? line + "\n" : open;
-        else open = null;
-      }
-      if (TakeLayers(piece, picture.layers)) ShowLayers();
-      const last = start + cut >= svg.size;
-      const parts = [head.svgLine, HiddenStyle()];
-      if (!first) parts.push(head.groupLine, openAtStart || "");
-      parts.push(svg.slice(start, start + cut));
-      if (!last) parts.push(open ? "</g>\n" : "", "</g>\n</svg>\n");
-      const image = await LoadImage(new Blob(parts, { type: "image/svg+xml" }));
-      if (run !== PictureRun) return;
-      if (image) context.drawImage(image, 0, 0, raster.width, raster.height);
-      if (image) image.src = "";  // its document goes now, not at the next collection
-      start += cut;
-      first = false;
+    picture.rasterScale = k;
+    const painted = await PaintPieces(picture, head.svgLine, raster.getContext("2d"), () => run === PictureRun,
+                                      (fraction) => {
       ++picture.pieces;
-      $("preview-note").textContent = `The drawing's SVG is ${MB(svg.size)}: painted in pieces into a ` +
-        `picture ${raster.width} by ${raster.height} pixels, ${Math.floor(100 * start / svg.size)} % so far.`;
+      $("preview-note").textContent = `${PiecesNote(picture)}, ${Math.floor(100 * fraction)} % so far.`;
       Draw();
-      await new Promise((resolve) => setTimeout(resolve, 0));  // the page's own events first
-    }
+    });
+    if (!painted) return;
+    $("preview-note").textContent = `${PiecesNote(picture)}; zoomed in further, the view is painted ` +
+                                    "again at the canvas's own pixels.";
   }
   picture.done = true;
   ShowLayers();
   DescribePreview(picture.item);
+  Draw();
+  WantDetail();
+}
+
+// The detail: once the view has stood still for DetailWait ms, zoomed in so
+// far that the picture of the whole paper has fewer pixels than the canvas
+// shows, the SVG is painted in pieces again for the view alone, and shown
+// once it is whole; moved, it shows where it covers the canvas.
+const DetailWait = 300;
+let DetailRun = 0;
+let DetailTimer = 0;
+function StopDetail() {
+  clearTimeout(DetailTimer);
+  return ++DetailRun;
+}
+function WantDetail() {
+  const run = StopDetail();
+  if (!Picture || !Picture.raster || !Picture.done || View.scale <= Picture.rasterScale) return;
+  const detail = Picture.detail;
+  if (detail && detail.view.scale === View.scale && detail.view.x === View.x && detail.view.y === View.y) return;
+  DetailTimer = setTimeout(() => PaintDetail(run), DetailWait);
+}
+
+async function PaintDetail(run) {
+  const picture = Picture;
+  const view = { ...View };
+  const canvas = $("preview");
+  const detail = document.createElement("canvas");
+  detail.width = canvas.width;
+  detail.height = canvas.height;
+  const context = detail.getContext("2d");
+  context.fillStyle = Around;
+  context.fillRect(0, 0, detail.width, detail.height);
+  context.fillStyle = "#ffffff";
+  context.fillRect(...PaperPlace(view, picture.box));
+  // The canvas's pixels at (0, 0) and (width, height) are the SVG's (-x / scale, -y / scale) and on.
+  const s = view.scale;
+  const svgLine = picture.head.svgLine.replace(/ width="[^"]*" height="[^"]*" viewBox="[^"]*"/,
+    ` width="${detail.width}" height="${detail.height}" ` +
+    `viewBox="${-view.x / s} ${-view.y / s} ${detail.width / s} ${detail.height / s}"`);
+  if (svgLine === picture.head.svgLine) return;
+  const painted = await PaintPieces(picture, svgLine, context, () => run === DetailRun && Picture === picture,
+                                    (fraction) => {
+    $("preview-note").textContent = `${PiecesNote(picture)}; painting the zoomed view at the canvas's ` +
+                                    `own pixels, ${Math.floor(100 * fraction)} % so far.`;
+  });
+  if (!painted) return;
+  picture.detail = { canvas: detail, view };
+  $("preview-note").textContent = `${PiecesNote(picture)}; the zoomed view is painted at the canvas's own pixels.`;
   Draw();
 }
 
@@ -863,15 +951,25 @@ function FitView() {
   View.scale = 0.94 * Math.min(canvas.width / width, canvas.height / height);
   View.x = canvas.width / 2 - View.scale * (box.minX + box.maxX) / 2;
   View.y = canvas.height / 2 + View.scale * (box.minY + box.maxY) / 2;
-  Draw();
+  Moved();
 }
 
 function ZoomAt(factor, cx, cy) {
   View.x = cx - (cx - View.x) * factor;
   View.y = cy - (cy - View.y) * factor;
   View.scale *= factor;
-  Draw();
+  Moved();
 }
+
+// The view was moved or zoomed.
+function Moved() {
+  Draw();
+  WantDetail();
+}
+
+// Where the view puts the paper on the canvas: x, y, width and height.
+const PaperPlace = (view, box) => [view.x + box.minX * view.scale, view.y - box.maxY * view.scale,
+                                   (box.maxX - box.minX) * view.scale, (box.maxY - box.minY) * view.scale];
 
 // The paper, white, where the view puts it, and the SVG on it.
 function Draw() {
@@ -881,13 +979,15 @@ function Draw() {
   context.fillRect(0, 0, canvas.width, canvas.height);
   canvas.dataset.view = JSON.stringify(View);
   if (!Picture) return;
-  const box = Picture.box;
-  const place = [View.x + box.minX * View.scale, View.y - box.maxY * View.scale,
-                 (box.maxX - box.minX) * View.scale, (box.maxY - box.minY) * View.scale];
+  const place = PaperPlace(View, Picture.box);
   context.fillStyle = "#ffffff";
   context.fillRect(...place);
   const drawn = Picture.image || Picture.raster;
   if (drawn) context.drawImage(drawn, ...place);
+  const detail = Picture.detail;
+  if (detail && detail.view.scale === View.scale) {
+    context.drawImage(detail.canvas, View.x - detail.view.x, View.y - detail.view.y);
+  }
 }
 
 // The pens' classes the SVG holds so far, PEN2 before PEN10.
@@ -920,6 +1020,7 @@ function ShowLayers() {
 async function ShowPreview(item) {
   Previewed = item;
   ++PictureRun;
+  StopDetail();
   Picture = null;
   $("preview-section").hidden = false;
   $("preview-name").textContent = item.names.svg;
@@ -987,7 +1088,7 @@ function SetUpPreview() {
     View.x += x - drag[0];
     View.y += y - drag[1];
     drag = [x, y];
-    Draw();
+    Moved();
   });
   canvas.addEventListener("pointerup", () => { drag = null; });
   canvas.addEventListener("keydown", (event) => {
@@ -996,7 +1097,7 @@ function SetUpPreview() {
     if (moves[event.key]) {
       View.x += moves[event.key][0];
       View.y += moves[event.key][1];
-      Draw();
+      Moved();
     } else if (event.key === "+" || event.key === "=") {
       ZoomAt(1.5, ...middle());
     } else if (event.key === "-") {
@@ -1057,9 +1158,9 @@ function SetUp() {
 }
 
 // What the browser tests read: every run's status, console bytes and what
-// its row says, what the preview shows and how far it is painted, and the
-// SVG it shows; and they may lower the most that the page holds of a file
-// in memory.
+// its row says, what the preview shows, how far it is painted, whether its
+// detail is shown, and the SVG it shows; and they may lower the most that
+// the page holds of a file in memory, and the sizes of the preview's pieces.
 window.ObxtodxfPage = {
   pending: () => Items.filter((item) => item.state === "waiting" || item.state === "converting").length,
   making: () => OutputRuns.size,
@@ -1072,7 +1173,10 @@ window.ObxtodxfPage = {
                                         made: item.madeSaid ? item.madeSaid.textContent : "",
                                         console: new Blob(item.console) })),
   preview: () => Picture && { path: Picture.item.path, done: Picture.done, pieces: Picture.pieces,
-                              whole: Boolean(Picture.image), layers: LayerList(), svg: Picture.svg },
+                              whole: Boolean(Picture.image), layers: LayerList(), svg: Picture.svg,
+                              detail: Boolean(Picture.detail && Picture.detail.view.scale === View.scale) },
+  // The largest SVG previewed as one image, and the pieces' size, of previews begun after.
+  previewPieces: (whole, piece) => { WholeSvgBytes = whole; PieceBytes = piece; },
 };
 
 SetUp();
