@@ -818,41 +818,48 @@ await PreviewDone(page, `${exampleName}.obx`);
     fail(`the preview's keys: scale ${fitted}, after + ${zoomed}, after 0 ${await scaleOf()}`);
   }
 }
-// The example painted in pieces of 8 kB (its paths joined, each piece a
-// document of its own) and zoomed until its detail is painted, against the
-// example as one image at the same view: the pixels must be the same but
-// for the edges of the strokes.
+// The example painted in pieces of 8 kB, and each plot of --paper (labels
+// of characters past ASCII, fills, line types, pages) in pieces of 256
+// bytes, their paths joined, each piece a document of its own, zoomed in
+// until the view is painted again, against each drawn as one image at the
+// same view: the pixels must be the same but for the edges of strokes.
 {
   const pieced = await context.newPage();
+  pieced.on("pageerror", (error) => fail(`the page of pieces threw: ${error.message}`));
   await pieced.goto("file://" + path.resolve(options.page));
-  const zoomed = async (whole) => {
-    await pieced.evaluate((whole) => window.ObxtodxfPage.previewPieces(whole ? 1 << 20 : 1000, 8192), whole);
-    await pieced.locator("#file-list > tr").last().getByRole("button", { name: "Preview" }).click();
-    await PreviewDone(pieced, `${exampleName}.obx`);
-    for (const key of ["+", "+", "+", "ArrowLeft"]) await pieced.keyboard.press(key);
-    if (!whole) await pieced.waitForFunction(() => window.ObxtodxfPage.preview().detail, null, { timeout: 60000, polling: 100 });
-    const shot = await pieced.locator("#preview").screenshot({ path: path.join(options.out, `preview-${whole ? "whole" : "pieces"}.png`) });
-    const shown = await pieced.evaluate(() => window.ObxtodxfPage.preview());
-    return { pixels: await DecodedPixels(pieced, shot), shown };
+  const plots = [options.example, ...paperCases.map((name) => path.join(options.paper, name))];
+  await pieced.setInputFiles("#file-input", plots);
+  await Settled(pieced, plots.length);
+  const zoomed = async (name, pieceBytes) => {
+    await pieced.evaluate((sizes) => window.ObxtodxfPage.previewPieces(...sizes), pieceBytes ? [100, pieceBytes] : [1 << 20, 1 << 18]);
+    await pieced.getByRole("button", { name: `Preview ${name}`, exact: true }).click();
+    await PreviewDone(pieced, name);
+    for (const key of ["+", "+", "+"]) await pieced.keyboard.press(key);
+    if (pieceBytes) await pieced.waitForFunction(() => window.ObxtodxfPage.preview().detail, null, { timeout: 60000, polling: 100 });
+    const shot = await pieced.locator("#preview").screenshot();
+    const { svg, ...shown } = await pieced.evaluate(() => window.ObxtodxfPage.preview());
+    return { pixels: (await DecodedPixels(pieced, shot)).pixels, shown };
   };
-  await pieced.setInputFiles("#file-input", [options.example]);
-  await Settled(pieced, 1);
-  const inPieces = await zoomed(false);
-  const whole = await zoomed(true);
-  let differ = 0, ink = 0;
-  const a = inPieces.pixels.pixels, b = whole.pixels.pixels;
-  for (let k = 0; k < b.length; k += 4) {
-    if (Math.max(...[0, 1, 2].map((c) => Math.abs(a[k + c] - b[k + c]))) > 64) ++differ;
-    if (b[k] + b[k + 1] + b[k + 2] < 600) ++ink;
+  const said = [];
+  for (const plot of plots) {
+    const name = path.basename(plot);
+    const inPieces = await zoomed(name, plot === options.example ? 8192 : 256);
+    const whole = await zoomed(name, 0);
+    let differ = 0, ink = 0;
+    const a = inPieces.pixels, b = whole.pixels;
+    for (let k = 0; k < b.length; k += 4) {
+      if (Math.max(...[0, 1, 2].map((c) => Math.abs(a[k + c] - b[k + c]))) > 64) ++differ;
+      if (b[k] + b[k + 1] + b[k + 2] < 600) ++ink;
+    }
+    const pixels = b.length / 4;
+    said.push(`${name} ${inPieces.shown.pieces} pieces, ${differ} pixels apart`);
+    if (inPieces.shown.whole || inPieces.shown.pieces < (plot === options.example ? 4 : 1) || !whole.shown.whole || differ > 0.01 * pixels ||
+        (plot === options.example && ink < 0.02 * pixels)) {
+      fail(`${name} in pieces: ${differ} of ${pixels} pixels differ from the whole image (${ink} of ink), ` +
+           JSON.stringify([inPieces.shown, whole.shown]));
+    }
   }
-  const pixels = b.length / 4;
-  console.log(`the example in ${inPieces.shown.pieces} pieces, zoomed: ${differ} of ${pixels} pixels differ from the ` +
-              `whole image's, which has ${ink} of ink`);
-  if (inPieces.shown.whole || inPieces.shown.pieces < 4 || !whole.shown.whole || ink < 0.02 * pixels ||
-      differ > 0.01 * pixels) {
-    fail(`the example in pieces: ${differ} of ${pixels} pixels differ from the whole image (${ink} of ink), ` +
-         `${JSON.stringify([inPieces.shown, whole.shown].map(({ svg, ...rest }) => rest))}`);
-  }
+  console.log(`in pieces and zoomed, against the whole image: ${said.join("; ")}`);
   await pieced.close();
 }
 await page.screenshot({ path: path.join(options.out, "page.png"), fullPage: true });

@@ -792,10 +792,11 @@ function TakeLayers(text, layers) {
 // other alike in any order.
 const PlainPathRun = /(?:^<path d="[^"\n]*"\/>\n){2,}/gm;
 const JoinPaths = (run) => `<path d="${run.slice(9, -4).split('"/>\n<path d="').join(" ")}"/>\n`;
-// The bytes of a text decoded as latin1, a byte a character.
-function LatinBytes(text) {
+// The bytes of a text decoded as x-user-defined, a byte a character: ASCII
+// as it is, 80 to FF (hex) as U+F780 to U+F7FF.
+function ByteText(text) {
   const bytes = new Uint8Array(text.length);
-  for (let k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
+  for (let k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k) & 0xff;
   return bytes;
 }
 
@@ -812,7 +813,9 @@ function LoadImage(blob) {
 // painting having begun. progress(fraction) follows each piece.
 async function PaintPieces(picture, svgLine, context, current, progress) {
   const { svg, head } = picture;
-  const decoder = new TextDecoder("latin1");  // a byte a character: its offsets are the file's
+  // A byte a character, so that its offsets are the file's and its characters give the bytes back
+  // (latin1 is windows-1252 in a browser, which turns 80 to 9F into other characters).
+  const decoder = new TextDecoder("x-user-defined");
   let start = head.svgEnd, open = null, first = true;
   while (start < svg.size) {
     // A piece ends before the last element that starts in it, or grows until one does.
@@ -835,7 +838,7 @@ async function PaintPieces(picture, svgLine, context, current, progress) {
     const last = start + cut >= svg.size;
     const parts = [svgLine, HiddenStyle()];
     if (!first) parts.push(head.groupLine, openAtStart || "");
-    parts.push(LatinBytes(piece.replace(PlainPathRun, JoinPaths)));
+    parts.push(ByteText(piece.replace(PlainPathRun, JoinPaths)));
     if (!last) parts.push(open ? "</g>\n" : "", "</g>\n</svg>\n");
     const image = await LoadImage(new Blob(parts, { type: "image/svg+xml" }));
     if (!current()) return false;
