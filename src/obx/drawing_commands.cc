@@ -12,13 +12,36 @@ void PlotAbsolute(RunState& run) {
   run.LastTerminator = ' ';
   PenTexts pen;
   do {
+    // While the quick pairs only move the pen's texts, the current point
+    // stays behind at the last pair's start, and moves there once they end:
+    // no count is made for the pairs between.
     QuickPair pair;
-    if (FindQuickPair(run.PlotFile, pair)) {
+    const unsigned char* behind = nullptr;
+    while (FindQuickPair(run.PlotFile, pair)) {
+      if (!run.PenDown) {
+        pen.Known = false;
+        behind = run.PlotFile.Next;
+      } else if (pen.Known) {
+        ContinueLine(run, SpellQuickRunText(pair.X), SpellQuickRunText(pair.Y), pen);
+        behind = run.PlotFile.Next;
+      } else {
+        // The pen up or known stays so for the whole command: nothing is behind.
+        MovePenTo(run, SpellQuickRun(pair.X), SpellQuickRun(pair.Y), pen);
+      }
       ConsumeQuickPair(run, pair);
-      MovePenTo(run, SpellQuickRun(pair.X), SpellQuickRun(pair.Y), pen);
-    } else {
-      MovePenTo(run, ReadCoordinatePair(run), pen);
+      if (run.LastTerminator == ';') break;
     }
+    if (behind != nullptr) {
+      FindQuickPairAt(behind, pair);  // as it was found there
+      Coordinate x = QuickRunCoordinate(pair.X);
+      Coordinate y = QuickRunCoordinate(pair.Y);
+      run.CurrentPoint.X.Key = x.Key;
+      run.CurrentPoint.X.Counted = true;
+      run.CurrentPoint.Y.Key = y.Key;
+      run.CurrentPoint.Y.Counted = true;
+    }
+    if (run.LastTerminator == ';') break;
+    MovePenTo(run, ReadCoordinatePair(run), pen);
   } while (run.LastTerminator != ';');
 }
 

@@ -179,20 +179,31 @@ inline std::uint32_t QuickDecimalBytes(const QuickRun& run) {
   return (bytes & kept) | (0x30303030u & ~kept);
 }
 
-// A quick run as ReadCoordinate reads it, with the spelling of its text.
-inline SpelledCoordinate SpellQuickRun(const QuickRun& run) {
+// The spelling of a quick run's text alone, its Value left as no count: for
+// a LINE whose end is not kept as the pen's.
+inline SpelledCoordinate SpellQuickRunText(const QuickRun& run) {
   SpelledCoordinate spelled;
   std::uint64_t wholeBytes = LoadLittle64(run.Whole);
-  std::uint32_t decimals = QuickDecimalBytes(run);
-  std::int64_t count = std::int64_t(DigitsValue(wholeBytes, run.WholeDigits)) * 10000;
-  if (run.Point != nullptr) count += DigitsValue(decimals, 4);
-  spelled.Value = CountedCoordinate(run.Negative ? -count : count);
   // The sign stands in the byte before the digits.
   unsigned length = run.WholeDigits + unsigned(run.Negative);
   std::uint64_t textBytes = run.Negative ? (wholeBytes << 8) | '-' : wholeBytes;
   spelled.Whole = textBytes & (~0ULL >> (64 - 8 * length));
   spelled.WholeLength = static_cast<unsigned char>(length);
-  spelled.Decimals = decimals;
+  spelled.Decimals = QuickDecimalBytes(run);
+  return spelled;
+}
+
+// A quick run's count, as ReadCoordinate reads it.
+inline Coordinate QuickRunCoordinate(const QuickRun& run) {
+  std::int64_t count = std::int64_t(QuickWholePart(run)) * 10000;
+  if (run.Point != nullptr) count += DigitsValue(QuickDecimalBytes(run), 4);
+  return CountedCoordinate(run.Negative ? -count : count);
+}
+
+// A quick run as ReadCoordinate reads it, with the spelling of its text.
+inline SpelledCoordinate SpellQuickRun(const QuickRun& run) {
+  SpelledCoordinate spelled = SpellQuickRunText(run);
+  spelled.Value = QuickRunCoordinate(run);
   return spelled;
 }
 
