@@ -17,7 +17,22 @@ void PlotAbsolute(RunState& run) {
     // no count is made for the pairs between.
     QuickPair pair;
     const unsigned char* behind = nullptr;
-    while (FindQuickPair(run.PlotFile, pair)) {
+    for (;;) {
+      ByteSource& plot = run.PlotFile;
+      if (run.PenDown && pen.Known && std::size_t(plot.End - plot.Next) >= QuickPairRoom) {
+        // The usual pair of a line drawn on: its texts straight from the bytes.
+        SpelledCoordinate x, y;
+        const unsigned char* terminator;
+        if (SpellDigitsPairAt(plot.Next, x, y, terminator)) {
+          ContinueLine(run, x, y, pen);
+          behind = plot.Next;
+          run.LastTerminator = *terminator == '\r' ? ';' : *terminator;
+          ConsumeTo(plot, terminator + 1);
+          if (run.LastTerminator == ';') break;
+          continue;
+        }
+      }
+      if (!FindQuickPair(plot, pair)) break;
       if (!run.PenDown) {
         pen.Known = false;
         behind = run.PlotFile.Next;

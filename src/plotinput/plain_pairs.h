@@ -150,6 +150,34 @@ inline bool FindQuickPairAt(const unsigned char* p, QuickPair& pair) {
          FindQuickRun<Spelled>(p, classes.Digits, endX + 1, endY, pair.Y);
 }
 
+// The usual pair alone, two runs of 1 to 7 digits without a zero in front
+// of another, spelled straight from the classes: the texts of a LINE drawn
+// from the pen's texts, whose count is not needed (Values left as no
+// count). `terminator` is the Y's; p has QuickPairRoom bytes.
+inline bool SpellDigitsPairAt(const unsigned char* p, SpelledCoordinate& x, SpelledCoordinate& y,
+                              const unsigned char*& terminator) {
+  ByteClasses classes = ClassifyBytes(p);
+  unsigned ends = ~classes.NumberChars & 0xFFFF;
+  unsigned afterX = ends & (ends - 1);
+  unsigned endX = unsigned(std::countr_zero(ends | 0x10000));
+  unsigned endY = unsigned(std::countr_zero(afterX | 0x10000));
+  unsigned yDigits = endY - endX - 1;
+  unsigned others = ~classes.Digits & ((1u << endY) - 1);
+  const unsigned char* yStart = p + endX + 1;
+  if (endY == 16 || others != 1u << endX || endX - 1 >= 7 || yDigits - 1 >= 7 ||
+      (*p == '0' && endX != 1) || (*yStart == '0' && yDigits != 1)) {
+    return false;
+  }
+  x.Whole = LoadLittle64(p) & (~0ULL >> (64 - 8 * endX));
+  x.WholeLength = static_cast<unsigned char>(endX);
+  x.Decimals = 0x30303030u;
+  y.Whole = LoadLittle64(yStart) & (~0ULL >> (64 - 8 * yDigits));
+  y.WholeLength = static_cast<unsigned char>(yDigits);
+  y.Decimals = 0x30303030u;
+  terminator = p + endY;
+  return true;
+}
+
 // The same at the read position, when the buffer holds the room for it.
 inline bool FindQuickPair(const ByteSource& source, QuickPair& pair) {
   return std::size_t(source.End - source.Next) >= QuickPairRoom &&

@@ -131,6 +131,39 @@ TEST(QuickPair, AgreesWithTheNumberReader) {
   EXPECT_GT(taken, 20000);
 }
 
+// The usual pair's spelling straight from the classes is the quick pair's,
+// where it takes one; it takes the pairs of digits alone, which are most.
+TEST(QuickPair, DigitsPairsAreSpelledAsTheQuickPairs) {
+  std::mt19937_64 random(41);
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string bytes = RandomRun(random) + RandomTerminator(random) + RandomRun(random) +
+                        RandomTerminator(random) + std::string(QuickPairRoom, 'Z');
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    SpelledCoordinate x, y;
+    const unsigned char* terminator = nullptr;
+    QuickPair pair;
+    bool quick = FindQuickPairAt(p, pair);
+    if (!SpellDigitsPairAt(p, x, y, terminator)) {
+      EXPECT_FALSE(quick && pair.X.Point == nullptr && pair.Y.Point == nullptr &&
+                   !pair.X.Negative && !pair.Y.Negative)
+          << Visible(bytes);
+      continue;
+    }
+    ++taken;
+    ASSERT_TRUE(quick) << Visible(bytes);
+    EXPECT_EQ(terminator, pair.Terminator) << Visible(bytes);
+    for (auto [spelled, run] : {std::pair{x, pair.X}, std::pair{y, pair.Y}}) {
+      char fromDigits[32], fromQuick[32];
+      char* digitsEnd = StoreDxfForm(fromDigits, DxfFormOf(spelled));
+      char* quickEnd = StoreDxfForm(fromQuick, DxfFormOf(SpellQuickRun(run)));
+      EXPECT_EQ(std::string(fromDigits, digitsEnd), std::string(fromQuick, quickEnd))
+          << Visible(bytes);
+    }
+  }
+  EXPECT_GT(taken, 10000);
+}
+
 // What the quick way takes and what it leaves to the number reader: a run
 // whose text is not its count's spelling ("007", "-0"), or which the
 // reader would not count or count differently, is left.
