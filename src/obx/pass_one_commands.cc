@@ -45,12 +45,20 @@ void TrackAbsolute(RunState& run) {
     const unsigned char* next = plot.Next;
     bool ended = false;
     QuickPair pair;
-    while (!ended && std::size_t(plot.End - next) >= QuickPairRoom &&
-           FindQuickPairAt<false>(next, pair)) {
-      pen = {QuickRunDoubled(pair.X), QuickRunDoubled(pair.Y)};
+    while (!ended && std::size_t(plot.End - next) >= QuickPairRoom) {
+      std::uint32_t x, y;
+      const unsigned char* terminator;
+      if (ReadDigitsPairAt(next, x, y, terminator)) {
+        pen = {double(2 * x), double(2 * y)};
+      } else if (FindQuickPairAt<false>(next, pair)) {
+        pen = {QuickRunDoubled(pair.X), QuickRunDoubled(pair.Y)};
+        terminator = pair.Terminator;
+      } else {
+        break;
+      }
       WidenBox(box, pen);
-      next = pair.Terminator + 1;
-      ended = *pair.Terminator == ';' || *pair.Terminator == '\r';
+      next = terminator + 1;
+      ended = *terminator == ';' || *terminator == '\r';
     }
     if (next != plot.Next) {
       run.LastTerminator = ended ? ';' : next[-1];

@@ -178,6 +178,25 @@ inline bool SpellDigitsPairAt(const unsigned char* p, SpelledCoordinate& x, Spel
   return true;
 }
 
+// Pass 1's usual pair, two runs of 1 to 7 digits alone: their values
+// straight from the classes, as ReadScaledNumber reads them but not
+// doubled. `terminator` is the Y's; p has QuickPairRoom bytes.
+inline bool ReadDigitsPairAt(const unsigned char* p, std::uint32_t& x, std::uint32_t& y,
+                             const unsigned char*& terminator) {
+  ByteClasses classes = ClassifyBytes(p);
+  unsigned ends = ~classes.NumberChars & 0xFFFF;
+  unsigned afterX = ends & (ends - 1);
+  unsigned endX = unsigned(std::countr_zero(ends | 0x10000));
+  unsigned endY = unsigned(std::countr_zero(afterX | 0x10000));
+  unsigned yDigits = endY - endX - 1;
+  unsigned others = ~classes.Digits & ((1u << endY) - 1);
+  if (endY == 16 || others != 1u << endX || endX - 1 >= 7 || yDigits - 1 >= 7) return false;
+  x = DigitsValue(LoadLittle64(p), endX);
+  y = DigitsValue(LoadLittle64(p + endX + 1), yDigits);
+  terminator = p + endY;
+  return true;
+}
+
 // The same at the read position, when the buffer holds the room for it.
 inline bool FindQuickPair(const ByteSource& source, QuickPair& pair) {
   return std::size_t(source.End - source.Next) >= QuickPairRoom &&
