@@ -197,6 +197,55 @@ inline bool ReadDigitsPairAt(const unsigned char* p, std::uint32_t& x, std::uint
   return true;
 }
 
+// The `count` digits from p (1 to 7, no zero in front of another) as a
+// number whose order is their value's: the bytes, the last digit lowest.
+inline std::uint64_t DigitsKey(const unsigned char* p, unsigned count) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word >> (64 - 8 * count);
+}
+
+// The same key of a number below 10^8.
+inline std::uint64_t WholeNumberKey(std::uint32_t number) {
+  std::uint64_t key = 0;
+  unsigned shift = 0;
+  do {
+    key |= std::uint64_t('0' + number % 10) << shift;
+    shift += 8;
+    number /= 10;
+  } while (number != 0);
+  return key;
+}
+
+// ReadDigitsPairAt's pair as the keys of its runs, which have no zero in
+// front of another digit, and where they are.
+struct DigitsPairKeys {
+  std::uint64_t X = 0;
+  std::uint64_t Y = 0;
+  const unsigned char* YDigits = nullptr;
+  unsigned XCount = 0;
+  unsigned YCount = 0;
+};
+inline bool KeyDigitsPairAt(const unsigned char* p, DigitsPairKeys& keys,
+                            const unsigned char*& terminator) {
+  ByteClasses classes = ClassifyBytes(p);
+  unsigned ends = ~classes.NumberChars & 0xFFFF;
+  unsigned afterX = ends & (ends - 1);
+  unsigned endX = unsigned(std::countr_zero(ends | 0x10000));
+  unsigned endY = unsigned(std::countr_zero(afterX | 0x10000));
+  unsigned yDigits = endY - endX - 1;
+  unsigned others = ~classes.Digits & ((1u << endY) - 1);
+  const unsigned char* yStart = p + endX + 1;
+  if (endY == 16 || others != 1u << endX || endX - 1 >= 7 || yDigits - 1 >= 7 ||
+      (*p == '0' && endX != 1) || (*yStart == '0' && yDigits != 1)) {
+    return false;
+  }
+  keys = {DigitsKey(p, endX), DigitsKey(yStart, yDigits), yStart, endX, yDigits};
+  terminator = p + endY;
+  return true;
+}
+
 // The same at the read position, when the buffer holds the room for it.
 inline bool FindQuickPair(const ByteSource& source, QuickPair& pair) {
   return std::size_t(source.End - source.Next) >= QuickPairRoom &&
