@@ -21,10 +21,12 @@ void PlotAbsolute(RunState& run) {
       ByteSource& plot = run.PlotFile;
       if (run.PenDown && pen.Known && std::size_t(plot.End - plot.Next) >= QuickPairRoom) {
         // The usual pair of a line drawn on: its texts straight from the bytes.
-        SpelledCoordinate x, y;
-        const unsigned char* terminator;
-        if (SpellDigitsPairAt(plot.Next, x, y, terminator)) {
+        DigitsPair digits;
+        if (FindDigitsPairAt(plot.Next, digits)) {
+          SpelledCoordinate x, y;
+          SpellDigitsPair(plot.Next, digits, x, y);
           ContinueLine(run, x, y, pen);
+          const unsigned char* terminator = plot.Next + digits.EndY;
           behind = plot.Next;
           run.LastTerminator = *terminator == '\r' ? ';' : *terminator;
           ConsumeTo(plot, terminator + 1);

@@ -70,9 +70,8 @@ InnerKeys InnerKeysOf(const Extents& box) {
   return last.Keys;
 }
 
-Point DoubledPoint(const unsigned char* x, const DigitsPairKeys& keys) {
-  return {double(2 * DigitsValue(LoadLittle64(x), keys.XCount)),
-          double(2 * DigitsValue(LoadLittle64(keys.YDigits), keys.YCount))};
+Point DoubledPoint(const unsigned char* p, const DigitsPair& pair) {
+  return {double(2 * DigitsPairX(p, pair)), double(2 * DigitsPairY(p, pair))};
 }
 
 }  // namespace
@@ -106,16 +105,19 @@ void TrackAbsolute(RunState& run) {
     QuickPair pair;
     InnerKeys inner = InnerKeysOf(box);
     const unsigned char* keyed = nullptr;  // where the last pair was keyed
-    DigitsPairKeys keys;
+    DigitsPair digits;
     while (!ended && std::size_t(plot.End - next) >= QuickPairRoom) {
       const unsigned char* terminator;
-      if (KeyDigitsPairAt(next, keys, terminator)) {
+      if (FindDigitsPairAt(next, digits)) {
         // Inside the box's keys, a pair widens nothing and is not converted.
-        if ((keys.X - inner.LowX > inner.SpanX) | (keys.Y - inner.LowY > inner.SpanY)) {
-          WidenBox(box, DoubledPoint(next, keys));
+        std::uint64_t keyX = DigitsKey(next, digits.EndX);
+        std::uint64_t keyY = DigitsKey(next + digits.EndX + 1, digits.EndY - digits.EndX - 1);
+        if ((keyX - inner.LowX > inner.SpanX) | (keyY - inner.LowY > inner.SpanY)) {
+          WidenBox(box, DoubledPoint(next, digits));
           inner = InnerKeysOf(box);
         }
         keyed = next;
+        terminator = next + digits.EndY;
       } else if (FindQuickPairAt<false>(next, pair)) {
         pen = {QuickRunDoubled(pair.X), QuickRunDoubled(pair.Y)};
         WidenBox(box, pen);
@@ -127,7 +129,7 @@ void TrackAbsolute(RunState& run) {
       next = terminator + 1;
       ended = *terminator == ';' || *terminator == '\r';
     }
-    if (keyed != nullptr) pen = DoubledPoint(keyed, keys);
+    if (keyed != nullptr) pen = DoubledPoint(keyed, digits);
     if (next != plot.Next) {
       run.LastTerminator = ended ? ';' : next[-1];
       ConsumeTo(plot, next);

@@ -150,51 +150,37 @@ inline bool FindQuickPairAt(const unsigned char* p, QuickPair& pair) {
          FindQuickRun<Spelled>(p, classes.Digits, endX + 1, endY, pair.Y);
 }
 
-// The usual pair alone, two runs of 1 to 7 digits without a zero in front
-// of another, spelled straight from the classes: the texts of a LINE drawn
-// from the pen's texts, whose count is not needed (Values left as no
-// count). `terminator` is the Y's; p has QuickPairRoom bytes.
-inline bool SpellDigitsPairAt(const unsigned char* p, SpelledCoordinate& x, SpelledCoordinate& y,
-                              const unsigned char*& terminator) {
+// The usual pair at p, two runs of 1 to 7 digits alone without a zero in
+// front of another, found from the classes of its 16 bytes: its
+// terminators' offsets, the X's and the Y's; false for any other pair. p
+// has QuickPairRoom bytes.
+struct DigitsPair {
+  unsigned EndX = 0;
+  unsigned EndY = 0;
+};
+inline bool FindDigitsPairAt(const unsigned char* p, DigitsPair& pair) {
   ByteClasses classes = ClassifyBytes(p);
   unsigned ends = ~classes.NumberChars & 0xFFFF;
-  unsigned afterX = ends & (ends - 1);
   unsigned endX = unsigned(std::countr_zero(ends | 0x10000));
-  unsigned endY = unsigned(std::countr_zero(afterX | 0x10000));
+  unsigned endY = unsigned(std::countr_zero((ends & (ends - 1)) | 0x10000));
   unsigned yDigits = endY - endX - 1;
   unsigned others = ~classes.Digits & ((1u << endY) - 1);
-  const unsigned char* yStart = p + endX + 1;
-  if (endY == 16 || others != 1u << endX || endX - 1 >= 7 || yDigits - 1 >= 7 ||
-      (*p == '0' && endX != 1) || (*yStart == '0' && yDigits != 1)) {
-    return false;
-  }
-  x.Whole = LoadLittle64(p) & (~0ULL >> (64 - 8 * endX));
-  x.WholeLength = static_cast<unsigned char>(endX);
-  x.Decimals = 0x30303030u;
-  y.Whole = LoadLittle64(yStart) & (~0ULL >> (64 - 8 * yDigits));
-  y.WholeLength = static_cast<unsigned char>(yDigits);
-  y.Decimals = 0x30303030u;
-  terminator = p + endY;
-  return true;
+  pair = {endX, endY};
+  return endY != 16 && others == 1u << endX && endX - 1 < 7 && yDigits - 1 < 7 &&
+         (*p != '0' || endX == 1) && (p[endX + 1] != '0' || yDigits == 1);
 }
 
-// Pass 1's usual pair, two runs of 1 to 7 digits alone: their values
-// straight from the classes, as ReadScaledNumber reads them but not
-// doubled. `terminator` is the Y's; p has QuickPairRoom bytes.
-inline bool ReadDigitsPairAt(const unsigned char* p, std::uint32_t& x, std::uint32_t& y,
-                             const unsigned char*& terminator) {
-  ByteClasses classes = ClassifyBytes(p);
-  unsigned ends = ~classes.NumberChars & 0xFFFF;
-  unsigned afterX = ends & (ends - 1);
-  unsigned endX = unsigned(std::countr_zero(ends | 0x10000));
-  unsigned endY = unsigned(std::countr_zero(afterX | 0x10000));
-  unsigned yDigits = endY - endX - 1;
-  unsigned others = ~classes.Digits & ((1u << endY) - 1);
-  if (endY == 16 || others != 1u << endX || endX - 1 >= 7 || yDigits - 1 >= 7) return false;
-  x = DigitsValue(LoadLittle64(p), endX);
-  y = DigitsValue(LoadLittle64(p + endX + 1), yDigits);
-  terminator = p + endY;
-  return true;
+// A usual pair's spelling, for a LINE drawn from the pen's texts, whose
+// count is not needed (Values left as no count).
+inline void SpellDigitsPair(const unsigned char* p, const DigitsPair& pair, SpelledCoordinate& x,
+                            SpelledCoordinate& y) {
+  unsigned yDigits = pair.EndY - pair.EndX - 1;
+  x.Whole = LoadLittle64(p) & (~0ULL >> (64 - 8 * pair.EndX));
+  x.WholeLength = static_cast<unsigned char>(pair.EndX);
+  x.Decimals = 0x30303030u;
+  y.Whole = LoadLittle64(p + pair.EndX + 1) & (~0ULL >> (64 - 8 * yDigits));
+  y.WholeLength = static_cast<unsigned char>(yDigits);
+  y.Decimals = 0x30303030u;
 }
 
 // The `count` digits from p (1 to 7, no zero in front of another) as a
@@ -218,32 +204,12 @@ inline std::uint64_t WholeNumberKey(std::uint32_t number) {
   return key;
 }
 
-// ReadDigitsPairAt's pair as the keys of its runs, which have no zero in
-// front of another digit, and where they are.
-struct DigitsPairKeys {
-  std::uint64_t X = 0;
-  std::uint64_t Y = 0;
-  const unsigned char* YDigits = nullptr;
-  unsigned XCount = 0;
-  unsigned YCount = 0;
-};
-inline bool KeyDigitsPairAt(const unsigned char* p, DigitsPairKeys& keys,
-                            const unsigned char*& terminator) {
-  ByteClasses classes = ClassifyBytes(p);
-  unsigned ends = ~classes.NumberChars & 0xFFFF;
-  unsigned afterX = ends & (ends - 1);
-  unsigned endX = unsigned(std::countr_zero(ends | 0x10000));
-  unsigned endY = unsigned(std::countr_zero(afterX | 0x10000));
-  unsigned yDigits = endY - endX - 1;
-  unsigned others = ~classes.Digits & ((1u << endY) - 1);
-  const unsigned char* yStart = p + endX + 1;
-  if (endY == 16 || others != 1u << endX || endX - 1 >= 7 || yDigits - 1 >= 7 ||
-      (*p == '0' && endX != 1) || (*yStart == '0' && yDigits != 1)) {
-    return false;
-  }
-  keys = {DigitsKey(p, endX), DigitsKey(yStart, yDigits), yStart, endX, yDigits};
-  terminator = p + endY;
-  return true;
+// A usual pair's values, as ReadScaledNumber reads them but not doubled.
+inline std::uint32_t DigitsPairX(const unsigned char* p, const DigitsPair& pair) {
+  return DigitsValue(LoadLittle64(p), pair.EndX);
+}
+inline std::uint32_t DigitsPairY(const unsigned char* p, const DigitsPair& pair) {
+  return DigitsValue(LoadLittle64(p + pair.EndX + 1), pair.EndY - pair.EndX - 1);
 }
 
 // The same at the read position, when the buffer holds the room for it.
