@@ -64,6 +64,29 @@ const CommandLineCase CommandLineCases[] = {
     {"TypoOfHelp", {"--hlep"}, "", "obxtodxf: unrecognized option '--hlep'\n" + TryHelp, 2},
     {"ShortHelp", {"-h"}, "", "obxtodxf: unrecognized option '-h'\n" + TryHelp, 2},
     {"PlotNamedLikeAnOption", {"-x"}, "=converted", "", 0},
+    {"Threads", {"-j", "2", "road"}, "=converted", "", 0},
+    {"ThreadsOfAFullName", {"-j", "1", "road.obx"}, "=converted", "", 0},
+    {"NoThreads",
+     {"-j", "0", "road"},
+     "",
+     "obxtodxf: -j takes a number of threads from 1 to 256\n" + TryHelp,
+     2},
+    {"TooManyThreads",
+     {"-j", "257", "road"},
+     "",
+     "obxtodxf: -j takes a number of threads from 1 to 256\n" + TryHelp,
+     2},
+    {"ThreadsWithoutPlot",
+     {"-j", "4"},
+     "",
+     "obxtodxf: -j N takes the name of one .obx plot\n" + TryHelp,
+     2},
+    {"ThreadsWithTwoPlots",
+     {"-j", "4", "road", "road"},
+     "",
+     "obxtodxf: -j N takes the name of one .obx plot\n" + TryHelp,
+     2},
+    {"ThreadsAfterThePlot", {"road", "-j", "4"}, "=usage", TryHelp, 2},
     {"PlotNamedLikeAnOptionInFull", {"-x.obx"}, "=converted", "", 0},
     {"MissingPlot",
      {"nosuch"},
@@ -605,16 +628,20 @@ TEST(Output, ConsoleThatCannotBeWrittenLeavesTheDxfWhole) {
   ConvertBytes(*run, "chart", Plot);
   const std::string dxf = SinkText(run->DxfFile);
   for (ChildOutput output : {ChildOutput::ClosedPipe, ChildOutput::Closed}) {
-    SCOPED_TRACE(output == ChildOutput::Closed ? "closed" : "a closed pipe");
-    TempFolder folder;
-    WriteBytes(folder / "chart.obx", Plot);
-    ChildOptions options = OptionsFor(folder, "chart");
-    options.Output = output;
-    ChildResult result = RunChild(options);
-    ASSERT_EQ(result.Failure, "");
-    EXPECT_EQ(result.Status, 0);
-    EXPECT_EQ(result.Console, "");
-    EXPECT_TRUE(ReadBytes(folder / "chart.dxf") == dxf);
+    for (bool inPieces : {false, true}) {
+      SCOPED_TRACE(output == ChildOutput::Closed ? "closed" : "a closed pipe");
+      SCOPED_TRACE(inPieces ? "pass 2 in pieces" : "one thread");
+      TempFolder folder;
+      WriteBytes(folder / "chart.obx", Plot);
+      ChildOptions options = OptionsFor(folder, "chart");
+      if (inPieces) options.Environment = {"OBXTODXF_PIECE_BYTES=3"};
+      options.Output = output;
+      ChildResult result = RunChild(options);
+      ASSERT_EQ(result.Failure, "");
+      EXPECT_EQ(result.Status, 0);
+      EXPECT_EQ(result.Console, "");
+      EXPECT_TRUE(ReadBytes(folder / "chart.dxf") == dxf);
+    }
   }
 }
 

@@ -65,6 +65,35 @@ TEST_P(GoldenTest, InMemory) {
   EXPECT_TRUE(SinkText(run->DxfFile) == expected.Dxf);
 }
 
+// Pass 2 in pieces of a few bytes on several threads: the same bytes.
+TEST_P(GoldenTest, InMemoryInPieces) {
+  Golden expected = LoadGolden(GetParam());
+  for (std::uint64_t size : {1, 2, 3, 7, 64, 1000, 1 << 20}) {
+    auto run = MemoryRun("");
+    run->Jobs = 3;
+    run->PieceBytes = size;
+    run->ThreadedFrom = 1;
+    EXPECT_EQ(ConvertBytes(*run, GetParam(), expected.Plot), expected.Exit) << size;
+    EXPECT_EQ(Visible(SinkText(run->Console)), Visible(expected.Console)) << size;
+    EXPECT_TRUE(SinkText(run->DxfFile) == expected.Dxf) << "pieces of " << size;
+  }
+}
+
+// The program on files with -j, each piece read at its offset of the file.
+TEST_P(GoldenTest, ProgramOnFilesInPieces) {
+  Golden expected = LoadGolden(GetParam());
+  TempFolder folder;
+  WriteBytes(folder / (GetParam() + ".obx"), expected.Plot);
+  ChildOptions options = OptionsFor(folder, GetParam());
+  options.Arguments = {"-j", "4", GetParam()};
+  options.Environment = {"OBXTODXF_PIECE_BYTES=5"};
+  ChildResult result = RunChild(options);
+  ASSERT_EQ(result.Failure, "");
+  EXPECT_EQ(result.Status, expected.Exit);
+  EXPECT_EQ(Visible(result.Console), Visible(expected.Console));
+  EXPECT_TRUE(ReadBytes(folder / (GetParam() + ".dxf")) == expected.Dxf);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(GoldenNames()),
                          CaseNameOf);
 

@@ -36,7 +36,6 @@ def main():
     fflate_version = json.loads((fflate / "package.json").read_text())["version"]
     worker = "\n".join([
         pathlib.Path(module_js).read_text(),
-        (page / "preview_reader.js").read_text(),
         (page / "worker.js").read_text(),
     ])
     wasm = base64.b64encode(pathlib.Path(module_wasm).read_bytes()).decode("ascii")

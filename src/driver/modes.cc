@@ -1,5 +1,7 @@
 #include "driver/modes.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "driver/tree_run.h"
@@ -41,9 +43,21 @@ bool IsUnknownOption(std::string_view argument) {
   return !NameExists(name + ".obx") && !(HasPlotEnding(argument) && NameExists(name));
 }
 
+// For the tests: OBXTODXF_PIECE_BYTES=N runs pass 2 in pieces of about N
+// bytes on two threads or more whatever the plot's size, so that a small
+// plot has its pieces' edges where a test wants them.
+void TakePieceSize(RunState& run) {
+  const char* size = std::getenv("OBXTODXF_PIECE_BYTES");
+  if (size == nullptr || *size == 0) return;
+  run.PieceBytes = std::strtoull(size, nullptr, 10);
+  run.ThreadedFrom = 1;
+  run.Jobs = std::max(run.Jobs, 2);
+}
+
 // `obxtodxf NAME` in `format`, the plot's name the one argument.
 int ConvertNamed(RunState& run, std::string_view argument, OutputFormat format) {
   if (IsUnknownOption(argument)) return WrongCommandLine(UnrecognizedOption(argument));
+  TakePieceSize(run);
   const int status = ConversionRun(run, argument, format);
   if (status == ExitFileFailure) {
     SayReason(run);
@@ -55,7 +69,8 @@ int ConvertNamed(RunState& run, std::string_view argument, OutputFormat format) 
   return status;
 }
 
-// `obxtodxf NAME`: the arguments are the whole command line's.
+// `obxtodxf NAME`: the arguments are the whole command line's. A big plot's
+// second pass runs on every processor the program may use.
 int RunPlain(RunState& run, std::span<const std::string_view> arguments) {
   if (arguments.size() != 1) {
     WriteUsage(run.Console);
@@ -63,7 +78,26 @@ int RunPlain(RunState& run, std::span<const std::string_view> arguments) {
     HoldOwnConsoleWindow();
     return ExitUsage;
   }
+  run.Jobs = UsableProcessors();
   return ConvertNamed(run, arguments[0], OutputFormat::Dxf);
+}
+
+// `obxtodxf -j N NAME`: the plain form on N threads. `obxtodxf -j` alone is
+// the plain form, for a plot named "-j.obx".
+int RunJobs(RunState& run, std::span<const std::string_view> arguments) {
+  if (arguments.size() == 1) return RunPlain(run, arguments);
+  constexpr int MostJobs = 256;
+  int jobs = 0;
+  for (char digit : arguments[1]) {
+    jobs =
+        digit >= '0' && digit <= '9' && jobs <= MostJobs ? jobs * 10 + (digit - '0') : MostJobs + 1;
+  }
+  if (jobs < 1 || jobs > MostJobs) {
+    return WrongCommandLine("-j takes a number of threads from 1 to " + std::to_string(MostJobs));
+  }
+  if (arguments.size() != 3) return WrongCommandLine("-j N takes the name of one .obx plot");
+  run.Jobs = jobs;
+  return ConvertNamed(run, arguments[2], OutputFormat::Dxf);
 }
 
 // `obxtodxf --svg NAME` and `--pdf NAME`: NAME.obx drawn in that format.
@@ -102,6 +136,11 @@ int RunVersion(RunState& run, std::span<const std::string_view> arguments) {
 
 constexpr ModeEntry ModeTable[] = {
     {"", "  obxtodxf NAME                     converts NAME.obx into NAME.dxf\r\n", RunPlain},
+    {"-j",
+     "  obxtodxf -j N NAME                the same on N threads (by default, for a big\r\n"
+     "                                    plot, one for each processor the program\r\n"
+     "                                    may use)\r\n",
+     RunJobs},
     {"--tree",
      "  obxtodxf --tree [-j N] FOLDER...  converts every .obx file below the folders,\r\n"
      "                                    each into the .dxf file beside it\r\n",

@@ -1,7 +1,7 @@
 // The web page's front end: the worker's JavaScript calls ConvertPlot or
-// ConvertHpglPlot once, with the name the page gives the plot file, and the
-// run is the program's own ConversionRun or HpglConversionRun on the files
-// of platform_web.cc.
+// ConvertHpglPlot once, with the name the page gives the plot file and the
+// format the page asks for, and the run is the program's own ConversionRun
+// or HpglConversionRun in that format on the files of platform_web.cc.
 
 #include <emscripten.h>
 
@@ -36,18 +36,31 @@ int RunOnce(Conversion convert) {
   return status;
 }
 
-}  // namespace
-
-// Converts baseName.obx into baseName.dxf as `obxtodxf baseName` does.
-extern "C" EMSCRIPTEN_KEEPALIVE int ConvertPlot(const char* baseName) {
-  return RunOnce([baseName](RunState& run) { return obxtodxf::ConversionRun(run, baseName); });
+// The page's number of a format: 0 DXF, 1 SVG, 2 PDF; any other is DXF.
+obxtodxf::OutputFormat FormatOf(int format) {
+  using obxtodxf::OutputFormat;
+  return format == 1 ? OutputFormat::Svg : format == 2 ? OutputFormat::Pdf : OutputFormat::Dxf;
 }
 
-// Converts the HP-GL file plotName as `obxtodxf --hpgl plotName` does: in
-// millimetres, into plotName with its ending replaced by ".dxf".
-extern "C" EMSCRIPTEN_KEEPALIVE int ConvertHpglPlot(const char* plotName) {
-  return RunOnce([plotName](RunState& run) {
-    return obxtodxf::HpglConversionRun(run, plotName, obxtodxf::DefaultOutputName(plotName), {});
+}  // namespace
+
+// Converts baseName.obx into baseName.dxf as `obxtodxf baseName` does, or
+// into baseName.svg or .pdf as `obxtodxf --svg baseName` or `--pdf` does.
+extern "C" EMSCRIPTEN_KEEPALIVE int ConvertPlot(const char* baseName, int format) {
+  return RunOnce([baseName, format](RunState& run) {
+    return obxtodxf::ConversionRun(run, baseName, FormatOf(format));
+  });
+}
+
+// Converts the HP-GL file plotName as `obxtodxf --hpgl --to FORMAT plotName`
+// does: in millimetres, into plotName with its ending replaced by the
+// format's (".dxf", ".svg", ".pdf").
+extern "C" EMSCRIPTEN_KEEPALIVE int ConvertHpglPlot(const char* plotName, int format) {
+  return RunOnce([plotName, format](RunState& run) {
+    obxtodxf::HpglOptions options;
+    options.Format = FormatOf(format);
+    return obxtodxf::HpglConversionRun(
+        run, plotName, obxtodxf::DefaultOutputName(plotName, options.Format), options);
   });
 }
 

@@ -14,6 +14,7 @@
 #include "dxf/dxf_frame.h"
 #include "dxf/number_format.h"
 #include "dxf/record_parts.h"
+#include "io/bit_cast.h"
 
 // Each record is built in the sink's buffer: a writer reserves room for its
 // longest text (every real at MaxRealText), puts the pieces there and
@@ -146,6 +147,27 @@ void AppendLabel(TextSink& out, std::string_view bytes) {
   }
 }
 
+// A polyline's lines after its head and line type. Flag 1 closes the
+// polyline; flag 128 runs the dash pattern on across the vertices, as a
+// plotter's pattern runs on along a polyline.
+constexpr std::size_t PolylineFieldsRoom =
+    2 * MaxRealText + LengthOf(" 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 70\r\n\r\n") + MaxIntText +
+    LengthOf(" 40\r\n\r\n 41\r\n\r\n");
+
+char* PutPolylineFields(char* at, const EntityStyle& style, bool closed) {
+  int flags = int(closed) + (style.LineType.empty() ? 0 : 128);
+  at = PutLiteral(at, " 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 70\r\n");
+  at = PutLiteral(PutInt(at, flags), "\r\n");
+  if (style.Width >= 0) {
+    at = PutLiteral(at, " 40\r\n");
+    at = PutValue(at, style.Width);
+    at = PutLiteral(at, "\r\n 41\r\n");
+    at = PutValue(at, style.Width);
+    at = PutLiteral(at, "\r\n");
+  }
+  return at;
+}
+
 }  // namespace
 
 void WriteHpglPrologue(TextSink& out, const DrawingHead& head) {
@@ -173,28 +195,43 @@ void WriteHpglPrologue(TextSink& out, const DrawingHead& head) {
 
 void WriteHpglEpilogue(TextSink& out) { Append(out, "  0\r\nENDSEC\r\n  0\r\nEOF\r\n"); }
 
-// Flag 1 closes the polyline; flag 128 runs the dash pattern on across the
-// vertices, as a plotter's pattern runs on along a polyline.
 void BeginPolyline(TextSink& out, const EntityStyle& style, bool closed) {
   AppendEntityHead(out, "POLYLINE", style, true);
-  int flags = int(closed) + (style.LineType.empty() ? 0 : 128);
-  bool wide = style.Width >= 0;
-  constexpr std::size_t Room =
-      RecordRoomFor(2, LengthOf(" 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 70\r\n\r\n") +
-                           MaxIntText + LengthOf(" 40\r\n\r\n 41\r\n\r\n"));
-  char* start = Reserve(out, Room);
-  char* at = PutLiteral(start, " 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 70\r\n");
-  at = PutLiteral(PutInt(at, flags), "\r\n");
-  if (wide) {
-    at = PutLiteral(at, " 40\r\n");
-    at = PutValue(at, style.Width);
-    at = PutLiteral(at, "\r\n 41\r\n");
-    at = PutValue(at, style.Width);
-    at = PutLiteral(at, "\r\n");
-  }
-  assert(std::size_t(at - start) <= Room);
+  char* start = Reserve(out, PolylineFieldsRoom);
+  char* at = PutPolylineFields(start, style, closed);
+  assert(std::size_t(at - start) <= PolylineFieldsRoom);
   Commit(out, at);
 }
+
+// The same lines as BeginPolyline, PutVertex and EndPolyline write, made
+// in place.
+void MakePolylineRecords(PolylineRecords& records, const EntityStyle& style) {
+  records.Made = false;
+  if (style.LineType.size() > MostQuickLineType) return;
+  records.Pen = style.Pen;
+  records.WidthBits = BitCast<std::uint64_t>(style.Width);
+  records.LineTypeLength = style.LineType.size();
+  std::copy(style.LineType.begin(), style.LineType.end(), records.LineType.begin());
+  for (int closed = 0; closed <= 1; ++closed) {
+    char* start = records.Head[closed].data();
+    char* at = PutPenHead(start, "POLYLINE", style.Pen);
+    if (!style.LineType.empty()) {
+      at = PutLiteral(at, "  6\r\n");
+      std::memcpy(at, style.LineType.data(), style.LineType.size());
+      at = PutLiteral(at + style.LineType.size(), "\r\n");
+    }
+    at = PutPolylineFields(at, style, closed != 0);
+    assert(std::size_t(at - start) <= PolylineRecords::HeadRoom);
+    records.HeadLength[closed] = std::size_t(at - start);
+  }
+  records.Vertex = VertexHeadOf(style.Pen);
+  records.End.Length = std::size_t(PutPenHead(records.End.Text.data(), "SEQEND", style.Pen) -
+                                   records.End.Text.data());
+  records.Made = true;
+}
+static_assert(HeadRoom + LengthOf("  6\r\n\r\n") + MostQuickLineType + PolylineFieldsRoom <=
+              PolylineRecords::HeadRoom);
+static_assert(HeadRoom <= sizeof(VertexHead::Text));
 
 void PutVertex(TextSink& out, const EntityStyle& style, Point at, double bulge) {
   constexpr std::size_t Room = RecordRoomFor(3, LengthOf(" 10\r\n\r\n 20\r\n\r\n 42\r\n\r\n"));

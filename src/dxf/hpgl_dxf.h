@@ -20,6 +20,7 @@
 
 #include "dxf/number_format.h"
 #include "dxf/record_parts.h"
+#include "io/bit_cast.h"
 #include "io/text_sink.h"
 #include "state/aci_colour.h"
 #include "state/drawing_output.h"
@@ -75,8 +76,35 @@ void PutPoint(TextSink& out, const EntityStyle& style, Point at);
 
 void PutText(TextSink& out, const EntityStyle& style, const TextEntity& text);
 
-// The DXF as an output of the HP-GL mode's drawing: the records above, the
-// straight vertices of a polyline by the quick way with the head of its pen.
+// The records of a polyline in one style, made once for the polylines
+// drawn in it one after another: its head, open and closed, the head of its
+// straight vertices and its end, as BeginPolyline, PutVertex and
+// EndPolyline write them. Only for a line type's name of at most
+// MostQuickLineType bytes (every name the drawing makes).
+inline constexpr std::size_t MostQuickLineType = 64;
+struct PolylineRecords {
+  static constexpr std::size_t HeadRoom = 128 + MostQuickLineType + 2 * MaxRealText;
+  bool Made = false;
+  int Pen = 0;
+  std::uint64_t WidthBits = 0;
+  std::size_t LineTypeLength = 0;
+  std::array<char, MostQuickLineType> LineType{};
+  std::array<char, HeadRoom> Head[2]{};  // open, closed
+  std::size_t HeadLength[2] = {0, 0};
+  VertexHead Vertex;
+  VertexHead End;  // SEQEND's lines
+};
+// Whether `records` were made for `style`.
+inline bool RecordsOfStyle(const PolylineRecords& records, const EntityStyle& style) {
+  return records.Made && records.Pen == style.Pen &&
+         records.WidthBits == BitCast<std::uint64_t>(style.Width) &&
+         std::string_view(records.LineType.data(), records.LineTypeLength) == style.LineType;
+}
+// Makes them for `style`; Made stays false for a longer line type's name.
+void MakePolylineRecords(PolylineRecords& records, const EntityStyle& style);
+
+// The DXF as an output of the HP-GL mode's drawing: the records above, a
+// polyline's by the records made for its style.
 class DxfDrawingOutput final : public DrawingOutput {
  public:
   explicit DxfDrawingOutput(TextSink& out) : Out(out) {}
@@ -85,14 +113,28 @@ class DxfDrawingOutput final : public DrawingOutput {
   void StartPage(std::int64_t) override {}  // the places say the page
   void BeginPolyline(const EntityStyle& style, bool closed) override {
     Polyline = style;
-    Head = VertexHeadOf(style.Pen);
-    obxtodxf::BeginPolyline(Out, style, closed);
+    if (!RecordsOfStyle(Records, style)) MakePolylineRecords(Records, style);
+    if (!Records.Made) {
+      Head = VertexHeadOf(style.Pen);
+      return obxtodxf::BeginPolyline(Out, style, closed);
+    }
+    // Nearly every head is copied as one block of fixed size.
+    constexpr std::size_t Block = 128;
+    const std::size_t length = Records.HeadLength[closed];
+    char* at = Reserve(Out, PolylineRecords::HeadRoom);
+    std::memcpy(at, Records.Head[closed].data(), length <= Block ? Block : length);
+    Commit(Out, at + length);
   }
   void PutVertex(Point at, double bulge) override {
-    if (bulge == 0) return PutStraightVertex(Out, Head, at);
+    if (bulge == 0) return PutStraightVertex(Out, Records.Made ? Records.Vertex : Head, at);
     obxtodxf::PutVertex(Out, Polyline, at, bulge);
   }
-  void EndPolyline() override { obxtodxf::EndPolyline(Out, Polyline); }
+  void EndPolyline() override {
+    if (!Records.Made) return obxtodxf::EndPolyline(Out, Polyline);
+    char* at = Reserve(Out, sizeof Records.End.Text);
+    std::memcpy(at, Records.End.Text.data(), sizeof Records.End.Text);
+    Commit(Out, at + Records.End.Length);
+  }
   void PutArc(const EntityStyle& style, Point centre, double radius, double startDegrees,
               double endDegrees) override {
     obxtodxf::PutArc(Out, style, centre, radius, startDegrees, endDegrees);
@@ -115,7 +157,8 @@ class DxfDrawingOutput final : public DrawingOutput {
  private:
   TextSink& Out;
   EntityStyle Polyline;  // of the polyline being written
-  VertexHead Head;       // of its straight vertices
+  VertexHead Head;       // of its straight vertices, where Records were not made
+  PolylineRecords Records;
 };
 }  // namespace obxtodxf
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -276,6 +279,50 @@ TEST(HpglEntities, VerticesAcrossFlushes) {
   }
   ASSERT_GT(expected.size(), 4 * TextSink::Capacity);
   EXPECT_EQ(SinkText(*out), expected);
+}
+
+// The drawing's output writes a polyline by the records it made for the
+// style of the one before, made again whenever the style changes in any
+// part: its bytes are those of the plain writers, in any order of styles.
+TEST(DxfDrawingOutput, PolylinesAsThePlainWritersWriteThem) {
+  const std::string longName(MostQuickLineType + 1, 'L');
+  const std::string longestQuick(MostQuickLineType, 'Q');
+  const EntityStyle styles[] = {{1, "", -1},
+                                {1, "", 0},
+                                {1, "", -0.0},
+                                {1, "", 0.35},
+                                {10, "", 0.35},
+                                {1024, "LT2_100", -1},
+                                {1024, "LT3_100", -1},
+                                {1024, "LT3_1000", -1},
+                                {-7, "LT3_100", 1e9},
+                                {2, longName, 0.25},
+                                {2, longestQuick, 0.25}};
+  std::mt19937 random(1247);
+  auto written = std::make_unique<TextSink>();
+  auto expected = std::make_unique<TextSink>();
+  DxfDrawingOutput output(*written);
+  for (int polyline = 0; polyline < 30000; ++polyline) {
+    const EntityStyle& style = styles[random() % std::size(styles)];
+    const bool closed = random() % 4 == 0;
+    output.BeginPolyline(style, closed);
+    BeginPolyline(*expected, style, closed);
+    for (int k = int(random() % 4); k >= 0; --k) {
+      const Point at{double(random() % 200000) / 8 - 10000, double(random() % 1000) * 0.025};
+      const double bulge = random() % 3 == 0 ? 0.5 : 0;
+      output.PutVertex(at, bulge);
+      PutVertex(*expected, style, at, bulge);
+    }
+    output.EndPolyline();
+    EndPolyline(*expected, style);
+  }
+  const std::string text = SinkText(*written), wanted = SinkText(*expected);
+  ASSERT_GT(wanted.size(), 4 * TextSink::Capacity);
+  const std::size_t differs = std::size_t(
+      std::mismatch(text.begin(), text.end(), wanted.begin(), wanted.end()).first - text.begin());
+  EXPECT_EQ(differs, text.size()) << Visible(text.substr(differs, 80)) << " in place of "
+                                  << Visible(wanted.substr(differs, 80));
+  EXPECT_EQ(text.size(), wanted.size());
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class ExtentsOutput final : public DrawingOutput {
   void PutText(const EntityStyle& style, const TextEntity& text) override;
   bool TakesBoxes() const override { return true; }
   void PutBox(const Extents& box) override;
+  Extents* MeasuredBox() override { return &ThisPage; }
 
   const PageBoxes& Pages() const { return Pages_; }
 

@@ -26,6 +26,17 @@ inline Point Apply(const Affine& map, Point p) {
 inline Point ApplyToVector(const Affine& map, Point v) {
   return {map.A * v.X + map.B * v.Y + 0.0, map.D * v.X + map.E * v.Y + 0.0};
 }
+// The same bits for a map that keeps the axes (B and D zeros of either
+// sign) and a finite point, which the pairs of a coordinate list are: B y
+// and D x are zeros, which change a sum only where it is a zero itself, and
+// the + 0.0 makes every zero +0.
+inline bool KeepsAxes(const Affine& map) { return map.B == 0 && map.D == 0; }
+inline Point ApplyKeepingAxes(const Affine& map, Point p) {
+  return {map.A * p.X + map.C + 0.0, map.E * p.Y + map.F + 0.0};
+}
+inline Point ApplyToVectorKeepingAxes(const Affine& map, Point v) {
+  return {map.A * v.X + 0.0, map.E * v.Y + 0.0};
+}
 Affine Compose(const Affine& outer, const Affine& inner);  // inner first
 // The inverse map; nothing when the map is singular or an entry of the
 // inverse would not be finite.

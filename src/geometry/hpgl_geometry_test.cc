@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string_view>
 #include <vector>
+
+#include "io/bit_cast.h"
 
 namespace obxtodxf {
 namespace {
@@ -187,6 +190,38 @@ TEST(HpglAffine, ComposeAppliesTheInnerMapFirstAndInverseUndoes) {
   EXPECT_FALSE(Inverse(Affine{0, 0, 5, 0, 0, 5}));
   EXPECT_FALSE(Inverse(Affine{NaN, 0, 0, 0, 1, 0}));
   EXPECT_FALSE(Inverse(Affine{1e-200, 0, 0, 0, 1e-200, 0}));  // the inverse overflows
+}
+
+// A map that keeps the axes gives Apply's bits by its quick way for every
+// finite point: zeros of both signs among the entries and the coordinates,
+// sums that come out zero, and products that overflow.
+TEST(HpglAffine, KeepingTheAxesGivesApplysBits) {
+  const double entries[] = {0.0, -0.0, 1, -1, 0.025, -0.025, 3.5, 1e308, -1e-300};
+  const double coordinates[] = {0.0, -0.0, 1, -1, 40, -40, 1e308, 0.1, 1073741824};
+  auto same = [](double a, double b) {
+    return BitCast<std::uint64_t>(a) == BitCast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  for (double a : entries) {
+    for (double c : entries) {
+      for (double zero : {0.0, -0.0}) {
+        const Affine map{a, zero, c, -zero, -a, c};
+        ASSERT_TRUE(KeepsAxes(map));
+        for (double x : coordinates) {
+          for (double y : coordinates) {
+            const Point general = Apply(map, {x, y}), quick = ApplyKeepingAxes(map, {x, y});
+            EXPECT_TRUE(same(general.X, quick.X) && same(general.Y, quick.Y))
+                << a << " " << c << " " << zero << " at " << x << ", " << y;
+            const Point generalStep = ApplyToVector(map, {x, y});
+            const Point quickStep = ApplyToVectorKeepingAxes(map, {x, y});
+            EXPECT_TRUE(same(generalStep.X, quickStep.X) && same(generalStep.Y, quickStep.Y))
+                << a << " " << zero << " by " << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(KeepsAxes(Affine{0, -1, 0, 1, 0, 0}));
 }
 
 TEST(HpglSimilarityOf, RotationsMirrorsAndTheRest) {

@@ -65,8 +65,8 @@ LineTypeEntry LineTypeOf(const DashPattern& dash, std::size_t place) {
 
 // The pattern's place among those used: pass 1 adds it at its first use,
 // up to MostLineTypes; past them, and for any pattern pass 1 did not see,
-// the line is drawn solid.
-void LookUpDash(HpglDrawing& drawing) {
+// the line is drawn solid. Out of line, as NoteUse is not.
+[[gnu::noinline]] void LookUpDash(HpglDrawing& drawing) {
   drawing.DashIndex = -1;
   if (drawing.Dash.Solid) return;
   for (std::size_t k = 0; k < drawing.Patterns.size(); ++k) {
@@ -145,12 +145,20 @@ void Segment(HpglDrawing& drawing, Point a, Point b) {
     ++drawing.Counts.Vertices;
     NoteUse(drawing);
     NotePage(drawing);
-    drawing.Output->BeginPolyline(StyleNow(drawing), false);
-    drawing.Output->PutVertex(OnSheet(drawing, a), 0);
+    if (drawing.Measured) {
+      WidenBox(*drawing.Measured, OnSheet(drawing, a));
+    } else {
+      drawing.Output->BeginPolyline(StyleNow(drawing), false);
+      drawing.Output->PutVertex(OnSheet(drawing, a), 0);
+    }
   }
   ++drawing.Counts.Lines;
   ++drawing.Counts.Vertices;
-  drawing.Output->PutVertex(OnSheet(drawing, b), 0);
+  if (drawing.Measured) {
+    WidenBox(*drawing.Measured, OnSheet(drawing, b));
+  } else {
+    drawing.Output->PutVertex(OnSheet(drawing, b), 0);
+  }
   drawing.RunLast = b;
 }
 
@@ -289,6 +297,7 @@ int FoldedPen(double pen) {
 void StartDrawing(HpglDrawing& drawing, DrawingOutput& output, double unitScale) {
   drawing = HpglDrawing{};
   drawing.Output = &output;
+  drawing.Measured = output.MeasuredBox();
   drawing.UnitScale = unitScale;
   drawing.Tolerance = unitScale == 1 ? 0.4 : 0.01;  // 0.01 mm, in plotter units or millimetres
   drawing.PaperToDrawing = {unitScale, 0, 0, 0, unitScale, 0};
@@ -317,7 +326,7 @@ void WidenPageBy(HpglDrawing& drawing, const Extents& box) {
 }
 
 void EndRun(HpglDrawing& drawing) {
-  if (drawing.RunStarted) drawing.Output->EndPolyline();
+  if (drawing.RunStarted && !drawing.Measured) drawing.Output->EndPolyline();
   drawing.RunStarted = false;
 }
 

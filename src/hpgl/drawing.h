@@ -105,6 +105,9 @@ inline std::int64_t VerticesWritten(const HpglCounts& counts) {
 
 struct HpglDrawing {
   DrawingOutput* Output = nullptr;
+  // The output's MeasuredBox: where set, a polyline's vertices widen it, and
+  // the output is handed no polyline.
+  Extents* Measured = nullptr;
   double UnitScale = 0.025;    // drawing units per plotter unit
   double Tolerance = 0.01;     // in drawing units: 0.01 mm
   // Paper to drawing: plotter units times UnitScale, on every page alike.
@@ -178,7 +181,11 @@ inline void StrokeTo(HpglDrawing& drawing, Point from, Point to) {
       !(to.X == from.X && to.Y == from.Y)) {
     ++drawing.Counts.Lines;
     ++drawing.Counts.Vertices;
-    drawing.Output->PutVertex(OnSheet(drawing, to), 0);
+    if (drawing.Measured) {
+      WidenBox(*drawing.Measured, OnSheet(drawing, to));
+    } else {
+      drawing.Output->PutVertex(OnSheet(drawing, to), 0);
+    }
     drawing.RunLast = to;
     return;
   }

@@ -237,13 +237,19 @@ void PlotPairs(HpglInterpreter& plot) {
     bool boxing = false;
     Extents box{};
     Point from = Apply(toDrawing, plot.Pen);
+    // Nearly every plot's maps keep the axes; the pairs and the targets kept
+    // are finite.
+    const bool userAxes = KeepsAxes(plot.UserToFrame), drawingAxes = KeepsAxes(toDrawing);
     while (NextHpglPair(plot.Reader, x, y)) {
-      Point target = TargetOf(plot, plot.Relative, {x, y});
+      Point target = !userAxes ? TargetOf(plot, plot.Relative, {x, y})
+                     : plot.Relative
+                         ? Plus(plot.Pen, ApplyToVectorKeepingAxes(plot.UserToFrame, {x, y}))
+                         : ApplyKeepingAxes(plot.UserToFrame, {x, y});
       if (!std::isfinite(target.X) || !std::isfinite(target.Y)) continue;
       plot.Pen = target;
       if (boxing) {
         WidenBox(box, target);
-        Point to = Apply(toDrawing, target);
+        Point to = drawingAxes ? ApplyKeepingAxes(toDrawing, target) : Apply(toDrawing, target);
         if (to.X != from.X || to.Y != from.Y) {
           ++drawing.Counts.Lines;
           ++drawing.Counts.Vertices;
@@ -251,7 +257,7 @@ void PlotPairs(HpglInterpreter& plot) {
         from = to;
         continue;
       }
-      Point to = Apply(toDrawing, target);
+      Point to = drawingAxes ? ApplyKeepingAxes(toDrawing, target) : Apply(toDrawing, target);
       StrokeTo(drawing, from, to);
       from = to;
       if (byBox && drawing.RunStarted) {

@@ -11,7 +11,13 @@ void StartFileBytes(ByteSource& source, int fd) {
   source.Failed = source.Drained = false;
   source.Error = 0;
   source.Filled = 0;
+  source.Position = -1;
   source.Next = source.End = source.Buffer.data();
+}
+
+void StartFileBytesAt(ByteSource& source, int fd, std::uint64_t offset) {
+  StartFileBytes(source, fd);
+  source.Position = std::int64_t(offset);
 }
 
 void StartMemoryBytes(ByteSource& source, std::string_view bytes) {
@@ -20,6 +26,7 @@ void StartMemoryBytes(ByteSource& source, std::string_view bytes) {
   source.Error = 0;
   source.Memory = bytes;
   source.Filled = bytes.size();
+  source.Position = -1;
   source.Next = reinterpret_cast<const unsigned char*>(bytes.data());
   source.End = source.Next + bytes.size();
 }
@@ -27,7 +34,9 @@ void StartMemoryBytes(ByteSource& source, std::string_view bytes) {
 bool RefillBytes(ByteSource& source) {
   if (source.BeforeRead) source.BeforeRead(source.BeforeReadContext);
   if (source.Fd < 0 || source.Failed || source.Drained) return false;
-  long got = ReadSome(source.Fd, source.Buffer.data(), source.Buffer.size());
+  long got = source.Position < 0 ? ReadSome(source.Fd, source.Buffer.data(), source.Buffer.size())
+                                 : ReadSomeAt(source.Fd, source.Buffer.data(), source.Buffer.size(),
+                                              std::uint64_t(source.Position));
   if (got < 0) {
     source.Failed = true;
     source.Error = LastFailure();
@@ -37,6 +46,7 @@ bool RefillBytes(ByteSource& source) {
     return false;
   }
   source.Received += std::uint64_t(got);
+  if (source.Position >= 0) source.Position += got;
   source.Filled += std::uint64_t(got);
   source.Next = source.Buffer.data();
   source.End = source.Next + got;

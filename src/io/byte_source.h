@@ -21,6 +21,9 @@ struct ByteSource {
   bool Drained = false;  // the file's end was met in this reading
   std::uint64_t Received = 0;  // bytes read from the file and not yet taken
   std::uint64_t Filled = 0;    // bytes brought into the buffer (or given) in this reading
+  // Where a reading from an offset reads next (StartFileBytesAt); -1 for a
+  // reading at the descriptor's own position.
+  std::int64_t Position = -1;
   // Called whenever the buffer is to be refilled, for whoever must let its
   // own buffered text out before the reading goes on.
   void (*BeforeRead)(void* context) = nullptr;
@@ -33,6 +36,9 @@ struct ByteSource {
 // which must outlive the reading.
 void StartFileBytes(ByteSource& source, int fd);
 void StartMemoryBytes(ByteSource& source, std::string_view bytes);
+// Reads the open file from `offset` on, leaving the descriptor's position
+// alone, so that threads can each read a part of one file.
+void StartFileBytesAt(ByteSource& source, int fd, std::uint64_t offset);
 
 // Refills an empty buffer; false at the end of the data or after a failure.
 bool RefillBytes(ByteSource& source);

@@ -463,6 +463,42 @@ long ReadSome(int fd, unsigned char* into, std::size_t size) {
   return got < 0 ? Failed(int(GetLastError()), -1L) : got;
 }
 
+long ReadSomeAt(int fd, unsigned char* into, std::size_t size, std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = DWORD(offset);
+  at.OffsetHigh = DWORD(offset >> 32);
+  DWORD got = 0;
+  if (ReadFile(HandleOf(fd), into, DWORD(size < INT_MAX ? size : INT_MAX), &got, &at)) {
+    return long(got);
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_HANDLE_EOF ? 0L : Failed(int(error), -1L);
+}
+
+namespace {
+struct MonitorParts {
+  SRWLOCK Lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE Woken = CONDITION_VARIABLE_INIT;
+};
+MonitorParts& PartsOf(Monitor& monitor) { return *static_cast<MonitorParts*>(monitor.Handle); }
+}  // namespace
+
+bool MakeMonitor(Monitor& monitor) {
+  monitor.Handle = new (std::nothrow) MonitorParts;
+  return monitor.Handle != nullptr;
+}
+void FreeMonitor(Monitor& monitor) {
+  delete static_cast<MonitorParts*>(monitor.Handle);
+  monitor.Handle = nullptr;
+}
+void EnterMonitor(Monitor& monitor) { AcquireSRWLockExclusive(&PartsOf(monitor).Lock); }
+void LeaveMonitor(Monitor& monitor) { ReleaseSRWLockExclusive(&PartsOf(monitor).Lock); }
+void WaitInMonitor(Monitor& monitor) {
+  MonitorParts& parts = PartsOf(monitor);
+  SleepConditionVariableSRW(&parts.Woken, &parts.Lock, INFINITE, 0);
+}
+void WakeMonitor(Monitor& monitor) { WakeAllConditionVariable(&PartsOf(monitor).Woken); }
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     int put = _write(fd, bytes.data(), unsigned(bytes.size() < INT_MAX ? bytes.size() : INT_MAX));
@@ -945,6 +981,41 @@ long ReadSome(int fd, unsigned char* into, std::size_t size) {
     if (errno != EINTR) return Failed(errno, -1L);
   }
 }
+
+long ReadSomeAt(int fd, unsigned char* into, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    ssize_t got = pread(fd, into, size, off_t(offset));
+    if (got >= 0) return long(got);
+    if (errno != EINTR) return Failed(errno, -1L);
+  }
+}
+
+namespace {
+struct MonitorParts {
+  pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t Woken = PTHREAD_COND_INITIALIZER;
+};
+MonitorParts& PartsOf(Monitor& monitor) { return *static_cast<MonitorParts*>(monitor.Handle); }
+}  // namespace
+
+bool MakeMonitor(Monitor& monitor) {
+  monitor.Handle = new (std::nothrow) MonitorParts;
+  return monitor.Handle != nullptr;
+}
+void FreeMonitor(Monitor& monitor) {
+  if (monitor.Handle == nullptr) return;
+  pthread_mutex_destroy(&PartsOf(monitor).Lock);
+  pthread_cond_destroy(&PartsOf(monitor).Woken);
+  delete static_cast<MonitorParts*>(monitor.Handle);
+  monitor.Handle = nullptr;
+}
+void EnterMonitor(Monitor& monitor) { pthread_mutex_lock(&PartsOf(monitor).Lock); }
+void LeaveMonitor(Monitor& monitor) { pthread_mutex_unlock(&PartsOf(monitor).Lock); }
+void WaitInMonitor(Monitor& monitor) {
+  MonitorParts& parts = PartsOf(monitor);
+  pthread_cond_wait(&parts.Woken, &parts.Lock);
+}
+void WakeMonitor(Monitor& monitor) { pthread_cond_broadcast(&PartsOf(monitor).Woken); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -84,6 +84,9 @@ std::uint64_t FileSizeOf(int fd);
 
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure.
 long ReadSome(int fd, unsigned char* into, std::size_t size);
+// The same from `offset` on, the descriptor's own position left to its
+// reader: for threads that read one file at once.
+long ReadSomeAt(int fd, unsigned char* into, std::size_t size, std::uint64_t offset);
 bool WriteAll(int fd, std::string_view bytes);
 bool CloseFile(int fd);
 
@@ -197,6 +200,21 @@ struct Threads {
 int StartThreads(Threads& threads, int count, void (*work)(void*), void* context);
 // Waits for every thread started to return.
 void JoinThreads(Threads& threads);
+
+// A lock, and the threads that wait under it until another wakes them.
+// Where threads are not started (the web page) it does nothing.
+struct Monitor {
+  void* Handle = nullptr;
+};
+// False when the system cannot give one; FreeMonitor frees what it gave.
+bool MakeMonitor(Monitor& monitor);
+void FreeMonitor(Monitor& monitor);
+void EnterMonitor(Monitor& monitor);
+void LeaveMonitor(Monitor& monitor);
+// Leaves the lock until woken (or for no reason), then holds it again.
+void WaitInMonitor(Monitor& monitor);
+// Wakes every thread waiting in the monitor.
+void WakeMonitor(Monitor& monitor);
 
 // A count that threads take from, waiting while it is 0, and give back to.
 // Handle is null where it could not be made: then taking never waits.

@@ -70,6 +70,8 @@ void DiscardOutput(OutputFile& file) {
 }
 
 long ReadSome(int fd, unsigned char* into, std::size_t size) { return WebRead(fd, into, size); }
+// Only threads read at an offset, and the page starts none.
+long ReadSomeAt(int, unsigned char*, std::size_t, std::uint64_t) { return -1; }
 
 bool WriteAll(int fd, std::string_view bytes) {
   return bytes.empty() || WebWrite(fd, bytes.data(), bytes.size()) != 0;
@@ -123,5 +125,13 @@ int StartThreads(Threads& threads, int, void (*work)(void*), void* context) {
   return 0;
 }
 void JoinThreads(Threads& threads) { threads.Handles.clear(); }
+
+// With no threads nobody waits, and nothing needs a lock.
+bool MakeMonitor(Monitor&) { return true; }
+void FreeMonitor(Monitor&) {}
+void EnterMonitor(Monitor&) {}
+void LeaveMonitor(Monitor&) {}
+void WaitInMonitor(Monitor&) {}
+void WakeMonitor(Monitor&) {}
 
 }  // namespace obxtodxf

@@ -10,9 +10,22 @@ void FlushSink(TextSink& out) {
   std::string_view pending(out.Buffer.data(), out.Used);
   out.Used = 0;
   if (out.Failed || pending.empty()) return;
-  if (out.Fd < 0) {
+  if (out.Drain) {
+    out.Drain(out.DrainContext, pending);
+  } else if (out.Fd < 0) {
     out.Memory.append(pending);
   } else if (!WriteAll(out.Fd, pending)) {
+    out.Failed = true;
+    out.Error = LastFailure();
+  }
+}
+
+void WriteThrough(TextSink& out, std::string_view text) {
+  FlushSink(out);
+  if (out.Failed || text.empty()) return;
+  if (out.Fd < 0) {
+    out.Memory.append(text);
+  } else if (!WriteAll(out.Fd, text)) {
     out.Failed = true;
     out.Error = LastFailure();
   }

@@ -24,12 +24,19 @@ struct TextSink {
   int Error = 0;  // why it failed (LastFailure), when the system said
   std::size_t Used = 0;
   std::string Memory;  // what a sink in memory has received
+  // Where a sink of one part of the output hands its text, in place of the
+  // file or Memory (a thread's share of a run, written later in order).
+  void (*Drain)(void* context, std::string_view text) = nullptr;
+  void* DrainContext = nullptr;
   std::array<char, Capacity> Buffer;
 };
 
 // Hands the buffered text to the file or to Memory.
 void FlushSink(TextSink& out);
 void AppendLong(TextSink& out, std::string_view text);
+// Empties the buffer, then writes `text` straight to the file or Memory:
+// the same bytes as Append, without copying them through the buffer.
+void WriteThrough(TextSink& out, std::string_view text);
 void AppendSpaces(TextSink& out, int count);
 // Empties the buffer and closes the file; false when anything failed.
 bool CloseSink(TextSink& out);

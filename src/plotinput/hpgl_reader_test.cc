@@ -529,5 +529,63 @@ TEST(HpglReaderPlainNumbers, AgreeWithTheGeneralWay) {
   }
 }
 
+// A coordinate list as drivers and hand-made files write it, read pair by
+// pair (the plain way with the read position in hand, falling back to the
+// general way), gives the numbers and the end the general way gives read one
+// by one: the values with their signs, where the list stops, and whether
+// the parameters ended.
+TEST(HpglReaderPlainNumbers, PairsAgreeWithTheGeneralWay) {
+  std::mt19937_64 random(20270101);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  constexpr std::string_view Separators[] = {",", ",", ",", " ", ", ", "\r\n", ""};
+  constexpr std::string_view Ends[] = {";", "PU", "pd", "\x1b%0A", "", "\"x\"", ";;"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int k = pick(12); k >= 0; --k) {
+      if (!text.empty()) {
+        std::string_view separator = Separators[pick(std::size(Separators))];
+        text += separator;
+      }
+      const int sign = pick(6);
+      if (sign == 1) text += '-';
+      if (sign == 2) text += '+';
+      for (int d = 1 + pick(pick(4) == 0 ? 12 : 5); d > 0; --d) text += char('0' + pick(10));
+      if (pick(5) == 0) {
+        text += '.';
+        for (int d = pick(9); d > 0; --d) text += char('0' + pick(10));
+      }
+    }
+    text += Ends[pick(std::size(Ends))];
+    text += std::string(pick(2) ? 40 : 0, ';');
+
+    ByteSource pairSource, oneSource;
+    StartMemoryBytes(pairSource, text);
+    StartMemoryBytes(oneSource, text);
+    HpglReader pairs, one;
+    StartHpglReader(pairs, pairSource);
+    StartHpglReader(one, oneSource);
+    pairs.ParametersEnded = one.ParametersEnded = false;
+    std::vector<double> byPairs, byOne;
+    double x, y;
+    while (NextHpglPair(pairs, x, y)) {
+      byPairs.push_back(x);
+      byPairs.push_back(y);
+    }
+    while (true) {
+      double first, second;
+      if (!NextHpglNumberInGeneral(one, first) || !NextHpglNumberInGeneral(one, second)) break;
+      byOne.push_back(first);
+      byOne.push_back(second);
+    }
+    ASSERT_EQ(byPairs.size(), byOne.size()) << "'" << text << "'";
+    for (std::size_t k = 0; k < byOne.size(); ++k) {
+      ASSERT_EQ(byPairs[k], byOne[k]) << "'" << text << "' number " << k;
+      ASSERT_EQ(std::signbit(byPairs[k]), std::signbit(byOne[k])) << "'" << text << "'";
+    }
+    EXPECT_EQ(pairSource.Next - oneSource.Next, 0) << "'" << text << "'";
+    EXPECT_EQ(pairs.ParametersEnded, one.ParametersEnded) << "'" << text << "'";
+  }
+}
+
 }  // namespace
 }  // namespace obxtodxf

@@ -120,6 +120,11 @@ class DrawingOutput {
   // handed; an output that writes is handed every entity, and no box.
   virtual bool TakesBoxes() const { return false; }
   virtual void PutBox(const Extents& /*box*/) {}
+  // An output that takes boxes may also hand out the box it widens (that of
+  // the page being drawn, at one place for the output's life): the drawing
+  // then widens it by a polyline's vertices itself, as PutVertex would, and
+  // hands the output no polylines. Null for every other output.
+  virtual Extents* MeasuredBox() { return nullptr; }
   // An output whose file failed: the mode stops drawing into it.
   virtual bool Failed() const { return false; }
 };

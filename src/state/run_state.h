@@ -60,6 +60,12 @@ struct RunState {
   // Where a run among many adds the plot bytes it has read (both passes),
   // for a progress line on another thread.
   std::atomic<std::uint64_t>* BytesRead = nullptr;
+  // A .obx plot of ThreadedFrom bytes or more has its pass 2 converted on
+  // Jobs threads, in pieces of about PieceBytes (0: the measured defaults);
+  // with Jobs 1, as in a run among many, on the run's own thread.
+  int Jobs = 1;
+  std::uint64_t PieceBytes = 0;
+  std::uint64_t ThreadedFrom = 0;
   Extents DrawingExtents;
   Margins LimitMargin;
   std::uint16_t Mnemonic = 0;  // MnemonicOf its two bytes: PA is 0x5041

@@ -78,7 +78,10 @@ TEST_P(BigInput, ExactOutputInFlatMemory) {
   const BigCase& c = GetParam();
   TempFolder folder;
   WriteBytes(folder / "small.obx", c.SmallPlot);
+  // One thread's memory stays flat; a big plot's pass 2 on threads is
+  // bounded too (below).
   ChildOptions options = OptionsFor(folder, "small");
+  options.Arguments = {"-j", "1", "small"};
   options.MeasuredAlone = true;
   ChildResult small = RunChild(options);
   ASSERT_EQ(small.Failure, "");
@@ -86,7 +89,7 @@ TEST_P(BigInput, ExactOutputInFlatMemory) {
 
   WriteFilled(folder / "big.obx", c.Plot.Head, c.Plot.Fill, c.Plot.Count, c.Plot.Tail);
   FileSnapshot plot = SnapshotOf(folder / "big.obx");
-  options.Arguments = {"big"};
+  options.Arguments = {"-j", "1", "big"};
   ChildResult big = RunChild(options);
   ASSERT_EQ(big.Failure, "");
   EXPECT_EQ(big.Status, 0);
@@ -102,6 +105,14 @@ TEST_P(BigInput, ExactOutputInFlatMemory) {
       small.PeakKiB, c.SmallPlot.size());
   EXPECT_LT(big.PeakKiB, PeakLimitKiB);
   EXPECT_LT(big.PeakKiB, small.PeakKiB + GrowthLimitKiB);
+
+  options.Arguments = {"-j", "4", "big"};
+  ChildResult threaded = RunChild(options);
+  ASSERT_EQ(threaded.Failure, "");
+  EXPECT_EQ(threaded.Status, 0);
+  EXPECT_EQ(Visible(threaded.Console), Visible(c.Console));
+  EXPECT_EQ(CompareFilled(folder / "big.dxf", head, c.Entities.Fill, c.Entities.Count, tail), "");
+  EXPECT_LT(threaded.PeakKiB, 32 * 1024) << "pass 2 on four threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileFiles, BigInput, ::testing::ValuesIn(BigCases),

@@ -234,6 +234,7 @@ struct InterruptCase {
   int Signal;
   bool Ignored;  // when the program starts
   int Status;    // 128 + the signal for an end by the signal itself
+  bool InPieces = false;  // pass 2 in small pieces on four threads
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* out) { *out << c.Name; }
@@ -247,6 +248,10 @@ TEST_P(Interruption, EndsAtOnceAndKeepsTheEarlierDxf) {
   const FileSnapshot plot = SnapshotOf(folder / "LONG.obx");
   const FileSnapshot earlier = KeepEarlierDxf(folder / "LONG.dxf");
   ChildOptions options = OptionsFor(folder, "LONG");
+  if (c.InPieces) {
+    options.Arguments = {"-j", "4", "LONG"};
+    options.Environment = {"OBXTODXF_PIECE_BYTES=4096"};
+  }
   options.InterruptAfter = c.WaitFor;
   options.InterruptSignal = c.Signal;
   options.InterruptIgnored = c.Ignored;
@@ -294,6 +299,9 @@ const InterruptCase InterruptCases[] = {
     {"IgnoredUserSignal", "Pass 2 .", SIGUSR1, true, 0},
     {"IgnoredInterruption", "Pass 2 .", SIGINT, true, 0},
     {"IgnoredTermination", "Pass 2 .", SIGTERM, true, 0},
+    {"InPassTwoInPieces", "Pass 2 .", SIGINT, false, 255, true},
+    {"TerminatedInPassTwoInPieces", "Pass 2 .", SIGTERM, false, 128 + SIGTERM, true},
+    {"IgnoredInterruptionInPieces", "Pass 2 .", SIGINT, true, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(HostileFiles, Interruption, ::testing::ValuesIn(InterruptCases),
@@ -383,6 +391,7 @@ struct WriteCase {
   std::string_view Name;
   WriteTrouble Trouble;
   std::string_view ConsoleEnd;
+  bool InPieces = false;  // pass 2 in small pieces on four threads
 };
 
 void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.Name; }
@@ -420,6 +429,10 @@ TEST_P(FailedWrite, KeepsTheEarlierDxf) {
   for (int k = 0; k < 20000; ++k) bytes += "PA1,1;";
   const MemoryRunOutput expected = ConvertInMemory(bytes);
   ChildOptions options = OptionsFor(folder, "PLOT");
+  if (c.InPieces) {
+    options.Arguments = {"-j", "4", "PLOT"};
+    options.Environment = {"OBXTODXF_PIECE_BYTES=4096"};
+  }
   switch (c.Trouble) {
     case WriteTrouble::FileSizeLimit:
       options.FileSizeLimit = 40 * 1024;
@@ -455,6 +468,10 @@ TEST_P(FailedWrite, KeepsTheEarlierDxf) {
 const WriteCase WriteCases[] = {
     {"FileSizeLimit", WriteTrouble::FileSizeLimit, "....Error writing PLOT.DXF\r\n"},
     {"FullDisk", WriteTrouble::FullDisk, "....Error writing PLOT.DXF\r\n"},
+    // The pieces' writer meets the failure with the dots of the pieces it
+    // has written: their number is the writes' timing.
+    {"FileSizeLimitInPieces", WriteTrouble::FileSizeLimit, ".Error writing PLOT.DXF\r\n", true},
+    {"FullDiskInPieces", WriteTrouble::FullDisk, ".Error writing PLOT.DXF\r\n", true},
     // Another owner's file of mode 444: refused before anything is read.
     {"ReadOnlyDxf", WriteTrouble::ReadOnlyDxf, "Error creating PLOT.DXF\r\n"},
 };
@@ -464,7 +481,10 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, FailedWrite, ::testing::ValuesIn(WriteCas
 
 // However little address space the program gets, it ends with a status it
 // promises: a complete run, or "Out of memory" and 1; or it cannot be loaded
-// at all (the loader's 127). Never an abort.
+// at all (the loader's 127). Never an abort. Below about the program's own
+// size the dynamic loader fails before main runs, on its own first mapping,
+// with 127 or killed by SIGSEGV as the binary's size happens to fall, which
+// says nothing of the program: the limits start above that.
 TEST(HostileFiles, EveryAddressSpaceLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
@@ -477,7 +497,7 @@ TEST(HostileFiles, EveryAddressSpaceLimit) {
   WriteBytes(folder / "PLOT.obx", Plot);
   const std::string converted = ConvertInMemory(Plot).Console;
   int outOfMemory = 0, completed = 0;
-  for (std::uint64_t kib = 1024; kib <= 32 * 1024; kib += 256) {
+  for (std::uint64_t kib = 1536; kib <= 32 * 1024; kib += 256) {
     ChildOptions options = OptionsFor(folder, "PLOT");
     options.AddressSpaceLimit = kib << 10;
     ChildResult run = RunChild(options);

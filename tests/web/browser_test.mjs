@@ -5,8 +5,12 @@
 // - every run's exit status and console bytes equal the native program's;
 // - the ZIP of all, a download, holds each DXF byte for byte as the native
 //   program writes it, under the plot's name with ".dxf";
-// - each preview holds the lines, arcs and texts of its DXF (a POLYLINE's
-//   edges as lines, or arcs where they bulge; a CIRCLE as an arc);
+// - the SVG and PDF of each plot of --paper, made by its row's buttons and
+//   downloaded, are byte for byte the native program's, from the disk and
+//   from a web host;
+// - the preview shows the example's SVG as the program writes it;
+// - a large plot converted, previewed, zoomed and a layer switched leaves no
+//   main-thread task over 200 ms (Chromium's long-task observer);
 // - a DXF downloaded alone has its name and the same bytes;
 // - a plot file dropped onto the page converts as one put into the input;
 // - a folder chosen whole gives its plot files (".obx" and the HP-GL
@@ -32,9 +36,8 @@
 //   failed run's row says its message;
 // - Tab reaches the file inputs first, and the preview zooms and fits with
 //   its keys;
-// - a screenshot of the example's preview shows its lines in their layers'
+// - a screenshot of the example's preview shows its lines in their pens'
 //   colours, and none of PEN1's once PEN1 is switched off;
-//   every layer's colour stands out from the background at 3:1;
 // - the page asked for nothing but its own file, blobs and data;
 // and all of it once more, the page then from a web host on this machine's
 // own address, where the DXF files must go to the browser's disk, where
@@ -45,7 +48,7 @@
 // tab that is gone.
 //
 //   node browser_test.mjs --page PAGE.html --cases DIR --example FILE.obx
-//       --expected DIR --large DIR --out DIR --modules NODE_MODULES --chromium PATH
+//       --expected DIR --large DIR --paper DIR --out DIR --modules NODE_MODULES --chromium PATH
 //       --program OBXTODXF
 //
 // DIR/NAME.obx is converted as NAME, DIR/NAME.plt (or another HP-GL ending)
@@ -53,7 +56,9 @@
 // NAME.exit of the native program. --large holds big.plt, an HP-GL plot
 // padded with zero bytes (sparse) past what the page holds in memory, with
 // big.dxf and big.console of the native program, gone.obx, as large, and
-// slow.obx, a plot of 30 MB that takes the page a while. --program is the
+// slow.obx, a plot of 30 MB that takes the page a while, and preview.obx, one
+// whose SVG is painted in many pieces. --paper holds plots with NAME.svg and
+// NAME.pdf of the native program. --program is the
 // native program, run on the table's folder. Ends with 77 where Chromium
 // cannot start, 1 on any difference.
 
@@ -105,49 +110,6 @@ await page.goto("file://" + path.resolve(options.page));
 const exampleName = path.basename(options.example, ".obx");
 const plotNames = [...cases.map(NameOf), exampleName];
 
-// What the page's preview should hold of a DXF, read here from the native
-// program's bytes: LINEs and straight POLYLINE edges are lines; ARCs,
-// CIRCLEs and the edges with a bulge (and a length) arcs; TEXTs texts.
-function PreviewWant(dxf) {
-  const text = dxf.toString("latin1").split("\r\n");
-  const want = { lines: 0, arcs: 0, texts: 0, points: 0 };
-  let entities = false, polyline = null, entity = null;
-  const edge = (a, b) => {
-    if (a.bulge !== 0 && (a.x !== b.x || a.y !== b.y)) ++want.arcs;
-    else ++want.lines;
-  };
-  const finish = () => {
-    if (!entity) return;
-    const { type, v } = entity;
-    if (type === "LINE") ++want.lines;
-    else if (type === "ARC" || type === "CIRCLE") ++want.arcs;
-    else if (type === "TEXT") ++want.texts;
-    else if (type === "POINT") ++want.points;
-    else if (type === "POLYLINE") polyline = { closed: (Number(v["70"] || 0) & 1) === 1, vertices: [] };
-    else if (type === "VERTEX" && polyline) polyline.vertices.push({ x: +v["10"], y: +v["20"], bulge: +(v["42"] || 0) });
-    else if (type === "SEQEND" && polyline) {
-      const p = polyline.vertices;
-      for (let k = 1; k < p.length; ++k) edge(p[k - 1], p[k]);
-      if (polyline.closed && p.length > 1) edge(p[p.length - 1], p[0]);
-      polyline = null;
-    }
-    entity = null;
-  };
-  for (let i = 0; i + 1 < text.length; i += 2) {
-    const code = text[i].trim(), value = text[i + 1];
-    if (code === "0") {
-      finish();
-      if (value === "ENDSEC") entities = false;
-      else if (entities) entity = { type: value, v: {} };
-    } else if (code === "2" && value === "ENTITIES") {
-      entities = true;
-    } else if (entity) {
-      entity.v[code] = value.trim();
-    }
-  }
-  return want;
-}
-
 // Whether every name in a ZIP is a relative path that any unzipper writes
 // inside its folder: no "", "." or ".." part, no leading "/", no backslash,
 // no drive letter, no control character.
@@ -181,6 +143,7 @@ async function Axe(page, state) {
   for (const violation of violations) fail(`axe-core, ${state}: ${violation}`);
   AxeStates.push(`${state}: ${violations.length}`);
 }
+const MB = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
 const LastLine = (text) => text.split(/\r?\n|\r/).map((line) => line.trim()).filter(Boolean).at(-1) || "";
 
 // Puts every case, then the example, into the page's file input, waits for
@@ -214,16 +177,6 @@ async function ConvertAll(page, where, onDisk) {
       fail(`${where}: ${name}: the console differs: ${JSON.stringify(console_.toString("latin1").slice(-200))}`);
     }
     zipNames.push(result.zipName);
-    if (result.status === 0 && result.preview && result.preview.complete) {
-      const want = PreviewWant(expected(name, "dxf"));
-      const got = { lines: result.preview.lines, arcs: result.preview.arcs, texts: result.preview.texts,
-                    points: result.preview.points };
-      if (JSON.stringify(got) !== JSON.stringify(want)) {
-        fail(`${where}: ${name}: the preview holds ${JSON.stringify(got)}, the DXF ${JSON.stringify(want)}`);
-      }
-    } else if (result.status === 0 && !result.preview) {
-      fail(`${where}: ${name}: no preview`);
-    }
   });
   const zipStarted = Date.now();
   const [zipDownload] = await Promise.all([page.waitForEvent("download"), page.click("#zip-button")]);
@@ -251,7 +204,61 @@ async function ConvertAll(page, where, onDisk) {
   return { results, compared, differing };
 }
 
+// The SVG and PDF of the paper cases, each made by its row's button and
+// downloaded: byte for byte the native program's (`obxtodxf --svg NAME`,
+// `obxtodxf --hpgl --to svg FILE`, and the same for PDF).
+const paperCases = fs.readdirSync(options.paper).filter((name) => PlotEnding.test(name)).sort();
+async function PaperAll(url, where) {
+  const page = await context.newPage();
+  page.on("pageerror", (error) => fail(`${where}: the page threw: ${error.message}`));
+  await page.goto(url);
+  await page.setInputFiles("#file-input", paperCases.map((name) => path.join(options.paper, name)));
+  await Settled(page, paperCases.length);
+  let compared = 0, heldBack = 0;
+  for (const [k, name] of paperCases.entries()) {
+    const row = page.locator("#file-list > tr").nth(k);
+    for (const ending of ["svg", "pdf"]) {
+      const want = fs.readFileSync(path.join(options.paper, `${NameOf(name)}.${ending}`));
+      // The press makes the file and starts its download; Chromium may hold
+      // back a download that the page starts itself, and then the link that
+      // the button has become gives it.
+      const coming = page.waitForEvent("download", { timeout: 15000 }).catch(() => null);
+      await row.locator(`button[data-format="${ending}"], a[data-format="${ending}"]`).click();
+      let download = await coming;
+      if (!download) {
+        ++heldBack;
+        [download] = await Promise.all([page.waitForEvent("download", { timeout: 15000 }),
+                                        row.locator(`a[data-format="${ending}"]`).click()]).catch(() => [null]);
+      }
+      if (!download) {
+        fail(`${where}: ${name}: no ${ending.toUpperCase()} downloaded: ${await row.locator(".file-said").textContent()}` +
+             (await row.locator(".file-made").textContent()));
+        continue;
+      }
+      if (download.suggestedFilename() !== `${NameOf(name)}.${ending}`) {
+        fail(`${where}: ${name}: the ${ending.toUpperCase()} is named ${download.suggestedFilename()}`);
+      }
+      const saved = path.join(options.out, `paper.${ending}`);
+      await download.saveAs(saved);
+      if (!fs.readFileSync(saved).equals(want)) fail(`${where}: ${name}: the ${ending.toUpperCase()} differs`);
+      ++compared;
+    }
+  }
+  // Made once, each is then a link to the same file.
+  const links = await page.locator("#file-list a[data-format]").count();
+  if (links !== 2 * paperCases.length) fail(`${where}: ${links} links to SVG and PDF files for ${paperCases.length} plots`);
+  console.log(`${where}: ${compared} SVG and PDF files made by the page compared with the program's; ` +
+              `${heldBack} downloads the page started were held back, and taken from the link`);
+  await page.close();
+  return compared;
+}
+const PreviewDone = (page, pathName) => page.waitForFunction((name) => {
+  const shown = window.ObxtodxfPage.preview();
+  return shown && shown.done && shown.path === name;
+}, pathName, { timeout: 120000, polling: 100 });
+
 const fromDisk = await ConvertAll(page, "opened from the disk", false);
+const paperFromDisk = await PaperAll("file://" + path.resolve(options.page), "opened from the disk");
 let phase = Date.now();
 
 // One DXF downloaded alone: the example's.
@@ -398,14 +405,18 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   }
   for (const row of rows) {
     const converted = row.said.startsWith("converted: ");
-    const dxf = path.basename(row.name).replace(PlotEnding, ".dxf");
-    const links = converted ? [`Download ${dxf}`] : [];
-    const buttons = converted ? [`Preview ${row.name}`] : [];
-    if (JSON.stringify(row.links) !== JSON.stringify(links) || JSON.stringify(row.buttons) !== JSON.stringify(buttons)) {
+    const named = (ending) => path.basename(row.name).replace(PlotEnding, ending);
+    // The SVG's offer is a link once it is made (for the first previewed), else a button.
+    const offers = converted ? [`Download ${named(".dxf")}`, `Download ${named(".svg")}`, `Download ${named(".pdf")}`,
+                                `Preview ${row.name}`] : [];
+    const dxfLink = converted ? [`Download ${named(".dxf")}`] : [];
+    if (JSON.stringify([...row.links, ...row.buttons].sort()) !== JSON.stringify(offers.sort()) ||
+        JSON.stringify(row.links.slice(0, 1)) !== JSON.stringify(dxfLink)) {
       fail(`the table: ${row.name} offers ${JSON.stringify([...row.links, ...row.buttons])}`);
     }
-    // A row is a line or two, its console closed: a hundred rows fit on a few screens.
-    if (row.open || row.height > 90) fail(`the table: ${row.name} is ${row.height} pixels high, ${row.open} consoles open`);
+    // A row is a few lines (its name, its words, its four offers), its
+    // console closed: a hundred rows fit on a few screens.
+    if (row.open || row.height > 135) fail(`the table: ${row.name} is ${row.height} pixels high, ${row.open} consoles open`);
   }
   const sizes = Object.fromEntries(rows.map((row) => [row.name, row.size]));
   if (sizes["tree/1994/board.obx"] !== "18.7 kB" || sizes["tree/1994/pens.plt"] !== `${pens.length} B` ||
@@ -434,7 +445,7 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
   });
   if (await inView()) fail("the table: the preview is in view before it is asked for, which proves nothing");
   await table.getByRole("button", { name: "Preview tree/1994/board.obx", exact: true }).click();
-  await table.waitForTimeout(100);
+  await PreviewDone(table, "tree/1994/board.obx");
   const shown = await table.evaluate(() => ({
     focus: document.activeElement.id, said: document.getElementById("preview-said").textContent,
     live: document.getElementById("preview-said").getAttribute("role"),
@@ -442,7 +453,7 @@ if (!fs.readFileSync(singlePath).equals(expected(exampleName, "dxf"))) fail(`the
     role: document.getElementById("preview").getAttribute("role"),
     label: document.getElementById("preview").getAttribute("aria-label") }));
   if (!(await inView()) || shown.focus !== "preview" || shown.said !== "The preview shows tree/1994/board.obx." ||
-      shown.live !== "status" || shown.heading !== "Preview: board.dxf" || shown.role !== "img" ||
+      shown.live !== "status" || shown.heading !== "Preview: board.svg" || shown.role !== "img" ||
       !shown.label.startsWith("The drawing of tree/1994/board.obx: 430 lines, 383 arcs, 60 texts, on layers PEN1, ")) {
     fail(`the table: the preview asked for: ${JSON.stringify({ ...shown, inView: await inView() })}`);
   }
@@ -670,12 +681,24 @@ const limitNote = (text) => /up to 256 MB: a DXF is about 7 times its plot file,
   await refusing.close();
 }
 
-// The preview of the example: its LINEs, from the native DXF, where the
-// page's view puts them, must show in their layers' colours.
+// The preview of the example: the program's SVG of it, the one the page
+// shows; its LINEs, from the native DXF, where the page's view puts them,
+// must show in their pens' colours in that SVG.
 await page.locator("#file-list > tr").last().getByRole("button", { name: "Preview" }).click();
-const Colours = { PEN1: [255, 0, 0], PEN2: [255, 255, 0], PEN3: [0, 255, 0], PEN4: [0, 255, 255],
-                  PEN5: [0x5c, 0x7c, 0xff], PEN6: [255, 0, 255], PEN7: [255, 255, 255], PEN8: [128, 128, 128],
-                  PEN9: [192, 192, 192] };
+await PreviewDone(page, `${exampleName}.obx`);
+{
+  const shown = await page.evaluate(async () => {
+    const svg = window.ObxtodxfPage.preview().svg;
+    return { type: svg.type, text: await svg.text() };
+  });
+  const want = fs.readFileSync(path.join(options.expected, `${exampleName}.svg`), "utf8");
+  if (shown.type !== "image/svg+xml" || shown.text !== want) fail(`the preview shows ${shown.text.length} bytes of ${shown.type}, not the program's SVG`);
+}
+const Colours = {};
+for (const [, layer, hex] of fs.readFileSync(path.join(options.expected, `${exampleName}.svg`), "utf8")
+  .matchAll(/^<g (?:id="[^"]*" )?class="([^"]+)" stroke="#([0-9a-f]{6})"/gm)) {
+  Colours[layer] = [0, 2, 4].map((k) => parseInt(hex.slice(k, k + 2), 16));
+}
 const lines = [];
 {
   const text = expected(exampleName, "dxf").toString("latin1").split("\r\n");
@@ -706,17 +729,22 @@ async function ShotPixels(file) {
   shot.pixels = Buffer.from(shot.pixels, "base64");
   return shot;
 }
-// The colour a pixel stands for: the nearest of the background's and those
-// of the layers drawn (a line is thin, so its pixels are blended with the
-// background, and dimmer than its colour).
-const Background = [0x21, 0x28, 0x30];
+// The colour a pixel stands for: the nearest of the paper's and those of
+// the layers drawn (a line is thin, so its pixels are blended with the
+// paper, and paler than its colour).
+const Background = [255, 255, 255];
 let Palette = [];
+// A pen's line is thinner than a pixel at this scale: a pixel stands for the
+// pen whose colour its own difference from the paper points to the most.
 function Classify(shot, at) {
-  let best = null, bestDistance = Infinity;
-  for (const [name, colour] of [["background", Background], ...Palette]) {
-    const distance = Math.abs(shot.pixels[at] - colour[0]) + Math.abs(shot.pixels[at + 1] - colour[1]) +
-                     Math.abs(shot.pixels[at + 2] - colour[2]);
-    if (distance < bestDistance) [best, bestDistance] = [name, distance];
+  const away = [0, 1, 2].map((k) => Background[k] - shot.pixels[at + k]);
+  const size = Math.hypot(...away);
+  if (size < 12) return "background";
+  let best = "background", bestCosine = 0.95;
+  for (const [name, colour] of Palette) {
+    const towards = [0, 1, 2].map((k) => Background[k] - colour[k]);
+    const cosine = (away[0] * towards[0] + away[1] * towards[1] + away[2] * towards[2]) / (size * Math.hypot(...towards));
+    if (cosine > bestCosine) [best, bestCosine] = [name, cosine];
   }
   return best;
 }
@@ -739,18 +767,8 @@ const scale = before.view.scale;
 const long = lines.filter((l) => Math.hypot(l.x2 - l.x1, l.y2 - l.y1) * scale >= 8 && Colours[l.layer]);
 const layers = [...new Set(long.map((l) => l.layer))].sort();
 Palette = layers.map((layer) => [layer, Colours[layer]]);
-// Each layer's colour, which the screenshots find on the canvas, stands out
-// from the background at 3:1 at least (as WCAG asks of graphics), and the
-// layer list's swatches show those colours.
+// The layer list's swatches show the pens' colours of the SVG.
 {
-  const luminance = (rgb) => rgb.map((c) => c / 255).map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
-    .reduce((sum, c, k) => sum + c * [0.2126, 0.7152, 0.0722][k], 0);
-  const background = luminance(Background);
-  for (const [layer, colour] of Object.entries(Colours)) {
-    const l = luminance(colour);
-    const ratio = (Math.max(l, background) + 0.05) / (Math.min(l, background) + 0.05);
-    if (ratio < 3) fail(`the preview: ${layer}'s colour stands out from the background at ${ratio.toFixed(2)}:1`);
-  }
   const swatches = await page.locator("#layer-toggles label").evaluateAll((labels) => labels.map((label) =>
     [label.textContent.split(" ")[0], getComputedStyle(label.querySelector(".swatch")).backgroundColor]));
   for (const [layer, css] of swatches) {
@@ -764,11 +782,13 @@ for (const layer of layers) {
   console.log(`preview: ${shown} of ${ofLayer.length} lines of ${layer} show in its colour`);
   if (shown < 0.9 * ofLayer.length) fail(`preview: only ${shown} of ${ofLayer.length} lines of ${layer} show in its colour`);
 }
-await page.locator('#layer-toggles input[data-layer="1"]').uncheck();
+await page.locator('#layer-toggles input[data-layer="PEN1"]').uncheck();
+await PreviewDone(page, `${exampleName}.obx`);
 const after = await ShotPixels("preview-without-pen1.png");
 const red = long.filter((l) => l.layer === "PEN1" && Shows(after, l)).length;
 if (red !== 0) fail(`preview: ${red} lines of PEN1 still red once PEN1 is off`);
-await page.locator('#layer-toggles input[data-layer="1"]').check();
+await page.locator('#layer-toggles input[data-layer="PEN1"]').check();
+await PreviewDone(page, `${exampleName}.obx`);
 
 // The keyboard alone: Tab reaches the file input, and the canvas zooms with
 // "+" and fits the drawing again with "0".
@@ -795,6 +815,44 @@ await page.locator('#layer-toggles input[data-layer="1"]').check();
 await page.screenshot({ path: path.join(options.out, "page.png"), fullPage: true });
 
 const previewSeconds = (Date.now() - phase) / 1000;
+
+// A large plot (--large's preview.obx) converted and previewed from the
+// disk, then zoomed, moved and a layer switched off, while Chromium's
+// long-task observer watches the main thread: no task of the page may take
+// more than 200 ms, and the preview must be painted in pieces.
+let longest = 0;
+{
+  const watched = await context.newPage();
+  watched.on("pageerror", (error) => fail(`the watched page threw: ${error.message}`));
+  await watched.addInitScript(() => {
+    window.LongTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.LongTasks.push({ start: entry.startTime, duration: entry.duration });
+    }).observe({ type: "longtask", buffered: true });
+  });
+  await watched.goto("file://" + path.resolve(options.page));
+  const from = await watched.evaluate(() => performance.now());  // after the page's own loading
+  const started = Date.now();
+  const plot = path.join(options.large, "preview.obx");
+  await watched.setInputFiles("#file-input", [plot]);
+  await Settled(watched, 1);
+  await PreviewDone(watched, "preview.obx");
+  const painted = (Date.now() - started) / 1000;
+  await watched.locator("#preview").focus();
+  for (const key of ["+", "+", "ArrowLeft", "ArrowUp", "-", "0"]) await watched.keyboard.press(key);
+  await watched.locator('#layer-toggles input[data-layer="PEN2"]').uncheck();
+  await PreviewDone(watched, "preview.obx");
+  const shown = await watched.evaluate(() => ({ ...window.ObxtodxfPage.preview(), svg: window.ObxtodxfPage.preview().svg.size }));
+  const tasks = (await watched.evaluate(() => window.LongTasks)).filter((task) => task.start >= from);
+  longest = Math.max(0, ...tasks.map((task) => task.duration));
+  if (longest > 200 || shown.whole || shown.pieces < 10) {
+    fail(`a large preview: the longest task ${longest} ms, ${JSON.stringify(shown)}, tasks over 200 ms: ` +
+         JSON.stringify(tasks.filter((task) => task.duration > 200)));
+  }
+  console.log(`a large preview: ${MB(fs.statSync(plot).size)} of plot, ${MB(shown.svg)} of SVG in ${shown.pieces} pieces, ` +
+              `converted and painted in ${painted.toFixed(1)} s; ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms`);
+  await watched.close();
+}
 // From a web host (this machine's own address), where the page writes the
 // DXF files into the browser's private folder on the disk.
 const server = http.createServer((request, response) => {
@@ -825,9 +883,12 @@ for (let k = 0; k < 40 && onDiskAfter !== 0; ++k) {
   await hostedPage.waitForTimeout(250);  // the removal runs on after the click
   onDiskAfter = await DiskFiles();
 }
-if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
-  fail(`from a web host: ${onDiskBefore} DXF files on the disk for ${fromHost.results.length} runs, ${onDiskAfter} once cleared`);
+// One SVG beside the DXF files: that of the first converted, previewed at once.
+if (onDiskBefore !== fromHost.results.length + 1 || onDiskAfter !== 0) {
+  fail(`from a web host: ${onDiskBefore} files on the disk for ${fromHost.results.length} runs and a preview, ${onDiskAfter} once cleared`);
 }
+
+const paperFromHost = await PaperAll(hosted, "from a web host");
 
 // Stop, from the web host: the example converts first, then six plots of
 // 30 MB are in progress when Stop is pressed. Every worker started must be
@@ -876,6 +937,7 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
     [...document.querySelectorAll("#file-list progress")].slice(1).some((bar) => bar.value > 0), null, { timeout: 30000 });
   await stopping.setInputFiles("#file-input", files);
   await converting();
+  await PreviewDone(stopping, "a.obx");
   await Axe(stopping, "converting");
   const clearable = await stopping.locator("#clear-button").isEnabled();
   await stopping.click("#stop-button");
@@ -885,13 +947,13 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   await stopping.waitForTimeout(500);
   const barsLater = await bars();
   const workers = await stopping.evaluate(() => window.Workers);
-  const kept = await untilFiles(1);
+  const kept = await untilFiles(2);  // the example's DXF, and its SVG for the preview
   const summary = await stopping.locator("#summary").textContent();
   const stopEnabled = await stopping.locator("#stop-button").isEnabled();
   const focusAfterStop = await stopping.evaluate(() => document.activeElement.id);
   if (!clearable || stopped[0].status !== 0 || stopped.slice(1).some((r) => r.status !== -1 || r.said !== "stopped: not converted") ||
       barsLater.slice(1).some((value) => value !== 0) || JSON.stringify(barsThen) !== JSON.stringify(barsLater) ||
-      workers.started < 2 || workers.started !== workers.terminated || kept.length !== 1 || stopEnabled ||
+      workers.started < 2 || workers.started !== workers.terminated || kept.join() !== "0.dxf,0.svg" || stopEnabled ||
       focusAfterStop !== "clear-button" ||
       summary !== "Converted 1 of 7 plot files; 6 stopped.") {
     fail(`Stop: ${JSON.stringify({ clearable, said: stopped.map((r) => r.said), barsLater, workers, kept, stopEnabled,
@@ -911,7 +973,7 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
   if (cleared.rows || cleared.summary || cleared.focus !== "file-input" || cleared.started !== cleared.terminated || left.length) {
     fail(`"Clear the list" while converting: ${JSON.stringify({ ...cleared, left })}`);
   }
-  console.log(`Stop: ${workers.started} workers started, ${workers.terminated} terminated, ${kept.length} DXF kept on the disk; ` +
+  console.log(`Stop: ${workers.started} workers started, ${workers.terminated} terminated, ${kept.join(" and ")} kept on the disk; ` +
               `cleared while converting: ${cleared.terminated} of ${cleared.started} terminated, ${left.length} files left`);
   await stopping.close();
 }
@@ -950,7 +1012,7 @@ if (onDiskBefore !== fromHost.results.length || onDiskAfter !== 0) {
     return folders;
   });
   const left = Object.keys(listing).filter((name) => name.endsWith("-left"));
-  if (!/^tab-\d+-/.test(olderFolder) || JSON.stringify(listing[olderFolder]) !== JSON.stringify(["0.dxf"]) || left.length) {
+  if (!/^tab-\d+-/.test(olderFolder) || JSON.stringify((listing[olderFolder] || []).sort()) !== JSON.stringify(["0.dxf", "0.svg"]) || left.length) {
     fail(`two tabs: the older tab's folder is ${olderFolder}; once the newer started the disk holds ${JSON.stringify(listing)}`);
   }
   const [download] = await Promise.all([older.waitForEvent("download"),
@@ -972,6 +1034,7 @@ await browser.close();
 const differing = fromDisk.differing.length + fromHost.differing.length;
 console.log(`axe-core: violations ${AxeStates.join(", ")}`);
 console.log(`web page in Chromium: ${fromDisk.compared + fromHost.compared} DXF files compared, ${differing} differ; ` +
-            `the preview checked in ${previewSeconds.toFixed(1)} s; ${requests.length} requests, ` +
+            `${paperFromDisk + paperFromHost} SVG and PDF files compared; the preview checked in ${previewSeconds.toFixed(1)} s, ` +
+            `its longest task after a large plot ${longest.toFixed(0)} ms; ${requests.length} requests, ` +
             `${foreign.length} to other addresses; ${failures} failures`);
 process.exit(failures ? 1 : 0);

@@ -14,6 +14,6 @@ const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
 await page.goto("file://" + path.resolve(pagePath));
 await page.setInputFiles("#file-input", [example]);
 await page.waitForFunction(() => window.ObxtodxfPage.pending() === 0);
-await page.waitForSelector("#preview-section:not([hidden])");
+await page.waitForFunction(() => { const shown = window.ObxtodxfPage.preview(); return shown && shown.done; });
 await page.screenshot({ path: out, fullPage: true });
 await browser.close();

@@ -2,7 +2,8 @@
 // each in a Web Worker of its own with the WebAssembly build of obxtodxf,
 // shows each run's console text as the program prints it and a progress bar
 // from the bytes read, offers each DXF as NAME.dxf and all of them as one
-// ZIP, and previews a drawing on a canvas in its layers' colours.
+// ZIP, makes NAME.svg and NAME.pdf when they are asked for, and previews a
+// drawing by its SVG, as the program writes it, on a canvas.
 //
 // The build (scripts/build-web) puts before this script ObxWasmBase64 (the
 // module) and ObxWorkerSource (the worker's whole script), and fflate.
@@ -10,16 +11,9 @@
 
 const MostWorkers = Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2));
 
-// The colours of the layers, as scripts/preview draws them: the CAD colour
-// index 1 to 9 for PEN1 to PEN9, 7 (white) for layer 0; but blue (5) and
-// the greys (8 and 9) lightened, so that every layer stands out from the
-// background at 3:1 at least (pure blue reaches 1.7:1 and 8's grey 1.5:1).
-const LayerColours = ["#ffffff", "#ff0000", "#ffff00", "#00ff00", "#00ffff", "#5c7cff",
-                      "#ff00ff", "#ffffff", "#808080", "#c0c0c0"];
-const LayerNames = ["0", "PEN1", "PEN2", "PEN3", "PEN4", "PEN5", "PEN6", "PEN7", "PEN8", "PEN9"];
-const ColourNames = ["white", "red", "yellow", "green", "cyan", "blue", "magenta", "white",
-                     "dark grey", "light grey"];
-const Background = "#212830";
+// The formats a run writes, by the number that ConvertPlot and
+// ConvertHpglPlot take.
+const FormatNumbers = { dxf: 0, svg: 1, pdf: 2 };
 
 // The plot files the page converts, by the ending of their names in any
 // case: an .obx plot as `obxtodxf NAME` converts it, an HP-GL one as
@@ -156,14 +150,16 @@ function PlotItem(file, path) {
   if (PlotEnding.test(file.name)) {
     const baseName = file.name.replace(PlotEnding, "");
     return { convert: "ConvertPlot", runName: baseName, dxfName: baseName + ".dxf",
+             names: { dxf: baseName + ".dxf", svg: baseName + ".svg", pdf: baseName + ".pdf" },
              zipName: path.replace(PlotEnding, "") + ".dxf" };
   }
   if (!HpglEnding.test(file.name)) return null;
-  // As the program names it: the ending replaced by ".dxf", or ".dxf" added
-  // to a name that is nothing but an ending.
-  const named = (name) => (name.replace(HpglEnding, "") || name) + ".dxf";
+  // As the program names it: the ending replaced by the format's, or that
+  // ending added to a name that is nothing but an ending.
+  const named = (name, ending = ".dxf") => (name.replace(HpglEnding, "") || name) + ending;
   const folder = path.slice(0, path.lastIndexOf("/") + 1);
   return { convert: "ConvertHpglPlot", runName: file.name, dxfName: named(file.name),
+           names: { dxf: named(file.name), svg: named(file.name, ".svg"), pdf: named(file.name, ".pdf") },
            zipName: folder + named(path.slice(folder.length)) };
 }
 
@@ -219,7 +215,9 @@ function AddFiles(entries) {
       status: null,
       awaiting: false,
       dxf: null,
-      preview: null,
+      outputs: {},  // the SVG and PDF made, by their endings
+      making: {},   // the runs that make them, by their endings
+      diskNames: [],  // the outputs in the tab's folder on the disk
     });
     MakeRow(item, "waiting");
     Rows.push(item);
@@ -431,11 +429,11 @@ function Run(item, wasmModule, onDisk) {
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    end({ status: -1, dxf: null, preview: null, error: event.message || "the worker failed" });
+    end({ status: -1, output: null, error: event.message || "the worker failed" });
   };
   worker.postMessage({ wasmModule, file: item.file, convert: item.convert, runName: item.runName,
-                       id: item.id, folder: onDisk ? TabFolder : null, stream: Boolean(saveTo),
-                       mostInMemory: HoldInMemory });
+                       format: FormatNumbers.dxf, diskName: `${item.id}.dxf`,
+                       folder: onDisk ? TabFolder : null, stream: Boolean(saveTo), mostInMemory: HoldInMemory });
 }
 
 // The console's last line that says something: what a failed run said last.
@@ -463,9 +461,9 @@ function Finish(item, message) {
   --running;
   item.state = "done";
   item.status = message.status;
-  item.dxf = message.dxf;
-  item.preview = message.preview;
+  item.dxf = message.output;
   item.onDisk = message.onDisk;
+  if (item.onDisk) item.diskNames.push(`${item.id}.dxf`);
   item.saved = Boolean(message.streamed && item.saveTo);
   if (item.status === 0 && (item.dxf || item.saved)) {
     item.counts = CountsOf(item.consoleText);
@@ -477,15 +475,20 @@ function Finish(item, message) {
       item.actions.append(Element("a", { href: item.url, download: SafePath(item.dxfName),
                                          class: "button" }, `Download ${item.dxfName}`));
     }
-    if (item.preview) {
-      const show = Element("button", { type: "button" }, "Preview");
-      show.append(Element("span", { class: "visually-hidden" }, ` ${item.path}`));
-      show.addEventListener("click", () => BringPreview(item));
-      item.actions.append(show);
+    for (const ending of ["svg", "pdf"]) {
+      const make = Element("button", { type: "button", "data-format": ending }, `Download ${item.names[ending]}`);
+      make.addEventListener("click", () => DownloadOutput(item, ending));
+      item.actions.append(make);
     }
+    const show = Element("button", { type: "button" }, "Preview");
+    show.append(Element("span", { class: "visually-hidden" }, ` ${item.path}`));
+    show.addEventListener("click", () => BringPreview(item));
+    item.actions.append(show);
+    item.madeSaid = Element("span", { class: "file-made" });
+    item.statusText.after(item.madeSaid);
   } else if (message.tooLarge) {
     item.status = null;
-    item.dxf = item.preview = null;
+    item.dxf = null;
     Hold(item, `stopped: ${HoldPhrase()}, and its DXF grew past that.`);
   } else {
     // What the run failed with, as `--tree` reports it.
@@ -493,15 +496,93 @@ function Finish(item, message) {
                                   `failed: ${LastLine(item.consoleText) || `exit status ${item.status}`}`;
     item.statusText.classList.add("failed");
   }
-  if (!Previewed && item.preview) ShowPreview(item);
+  if (!Previewed && item.status === 0 && (item.dxf || item.saved)) ShowPreview(item);
   UpdateButtons();
   StartWaiting();
+}
+
+// ---- the SVG and PDF, made when they are asked for: each is a run of its
+// own over the plot file, in the worker as the DXF's, kept as the DXF is (in
+// the tab's folder on the disk from a web host, else in memory up to
+// HoldInMemory bytes, the run stopped past that).
+
+const OutputRuns = new Set();  // the runs making an SVG or PDF, each {item, ending, abort}
+
+// Resolves to the output's Blob, or to null when its run failed or was
+// stopped (the row says why); a second ask while it is made waits for the same run.
+function MakeOutput(item, ending) {
+  if (item.outputs[ending]) return Promise.resolve(item.outputs[ending]);
+  if (item.making[ending]) return item.making[ending];
+  const name = item.names[ending];
+  item.madeSaid.textContent = `; making ${name}`;
+  item.madeSaid.classList.remove("failed");
+  const made = Promise.all([WasmModule, DiskReady]).then(([wasmModule, onDisk]) => new Promise((resolve) => {
+    const worker = new Worker(WorkerUrl);
+    const run = { item, ending };
+    const end = (message, said) => {
+      worker.terminate();
+      OutputRuns.delete(run);
+      delete item.making[ending];
+      if (message && message.status === 0 && message.output) {
+        item.outputs[ending] = message.output;
+        if (message.onDisk) item.diskNames.push(`${item.id}.${ending}`);
+        item.madeSaid.textContent = "";
+        OfferOutput(item, ending);
+        resolve(message.output);
+      } else {
+        item.madeSaid.textContent = `; ${name}: ${said || (message.tooLarge ?
+          `stopped: ${HoldPhrase().replace("a DXF", "a file")}, and ${name} grew past that` :
+          message.problem || message.error || `exit status ${message.status}`)}`;
+        item.madeSaid.classList.add("failed");
+        if (onDisk) RemoveStoppedDiskFile(`${item.id}.${ending}`);
+        resolve(null);
+      }
+      UpdateButtons();
+    };
+    run.abort = () => end(null, "stopped: not made");
+    OutputRuns.add(run);
+    UpdateButtons();
+    worker.onmessage = (event) => {
+      if (event.data.type === "done" && OutputRuns.has(run)) end(event.data);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      if (OutputRuns.has(run)) end({ status: -1, error: event.message || "the worker failed" });
+    };
+    worker.postMessage({ wasmModule, file: item.file, convert: item.convert, runName: item.runName,
+                         format: FormatNumbers[ending], diskName: `${item.id}.${ending}`,
+                         folder: onDisk ? TabFolder : null, stream: false, mostInMemory: HoldInMemory });
+  }));
+  item.making[ending] = made;
+  return made;
+}
+
+// The row's button for an output becomes a link to it, once it is made.
+function OfferOutput(item, ending) {
+  const button = item.actions.querySelector(`button[data-format="${ending}"]`);
+  if (!button) return null;
+  item.outputUrls = item.outputUrls || {};
+  item.outputUrls[ending] = URL.createObjectURL(item.outputs[ending]);
+  const link = Element("a", { href: item.outputUrls[ending], download: SafePath(item.names[ending]),
+                              class: "button", "data-format": ending }, `Download ${item.names[ending]}`);
+  const focused = document.activeElement === button;
+  button.replaceWith(link);
+  if (focused) link.focus();
+  return link;
+}
+
+// The button's press: the output is made, and then downloaded.
+async function DownloadOutput(item, ending) {
+  if (!(await MakeOutput(item, ending)) || !Items.includes(item)) return;
+  const link = item.actions.querySelector(`a[data-format="${ending}"]`);
+  if (link) link.click();
 }
 
 // Stop: the conversions in progress end (their workers terminated, what
 // they wrote discarded), those waiting do not start, and the files
 // converted stay. Each row stopped says so.
 function StopConversions() {
+  for (const run of [...OutputRuns]) run.abort();
   Waiting.length = 0;
   for (const item of Items) {
     if (item.state !== "waiting" && item.state !== "converting") continue;
@@ -520,8 +601,11 @@ function StopConversions() {
 
 function ClearList() {
   StopConversions();
-  for (const item of Items) if (item.url) URL.revokeObjectURL(item.url);
-  RemoveDiskFiles(Items.filter((item) => item.onDisk).map((item) => `${item.id}.dxf`));
+  for (const item of Items) {
+    if (item.url) URL.revokeObjectURL(item.url);
+    for (const url of Object.values(item.outputUrls || {})) URL.revokeObjectURL(url);
+  }
+  RemoveDiskFiles(Items.flatMap((item) => item.diskNames));
   Items.length = 0;
   Rows.length = 0;
   zipNames.clear();
@@ -549,7 +633,7 @@ function UpdateButtons() {
   const toGo = of((item) => item.state === "waiting" || item.state === "converting");
   const alone = Rows.filter((row) => row.kind === "alone").length;
   $("zip-button").disabled = !Items.some((item) => item.dxf) || toGo > 0;
-  $("stop-button").disabled = toGo === 0;
+  $("stop-button").disabled = toGo === 0 && OutputRuns.size === 0;
   $("clear-button").disabled = Rows.length === 0;
   if (!Rows.length) return Say("");
   const plots = Items.length + sameDxf;
@@ -644,45 +728,137 @@ async function TakeDrop(event) {
   }
 }
 
-// ---- the preview
+// ---- the preview: the drawing's SVG, as the program writes it, drawn by the
+// browser onto the canvas. An SVG of up to WholeSvgBytes is one image, drawn
+// again at each move of the view, so that it stays sharp at any zoom. A
+// larger one is painted in pieces into a picture twice the canvas's size:
+// each piece is the SVG's head, a run of its elements and the tags that
+// close them, a document of its own that the browser draws as it would the
+// whole; one piece a task, so that the page answers between them.
 
+const WholeSvgBytes = 1 << 20;
+const PieceBytes = 64 << 10;
 let Previewed = null;
-const View = { scale: 1, x: 0, y: 0 };  // canvas = (x + X * scale, y - Y * scale)
-const Shown = new Array(10).fill(true);
+const View = { scale: 1, x: 0, y: 0 };  // canvas = (x + X * scale, y - Y * scale); X, Y are the SVG's x and -y
+const Hidden = new Set();  // the classes of the layers switched off: "PEN1"
+let Picture = null;  // {item, svg, head, box, layers, image | raster, painted, done}
+let PictureRun = 0;  // each new painting's number: an older one stops
+const Around = "#6b7480";  // the canvas beyond the paper
+const ColourNames = { "#000000": "black", "#ffffff": "white", "#ff0000": "red", "#ffff00": "yellow",
+                      "#00ff00": "green", "#00ffff": "cyan", "#0000ff": "blue", "#ff00ff": "magenta",
+                      "#808080": "dark grey", "#c0c0c0": "light grey" };
 
-function DrawingBox(preview) {
-  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
-  const take = (x, y) => {
-    if (!Number.isFinite(x) || !Number.isFinite(y)) return;
-    minX = Math.min(minX, x); maxX = Math.max(maxX, x);
-    minY = Math.min(minY, y); maxY = Math.max(maxY, y);
-  };
-  const l = preview.lines;
-  for (let i = 0; i < l.length; i += 4) { take(l[i], l[i + 1]); take(l[i + 2], l[i + 3]); }
-  const a = preview.arcs;
-  for (let i = 0; i < a.length; i += 5) {
-    // The ends of the arc, and the points where it crosses an axis through its centre.
-    const [cx, cy, r, start, end] = a.subarray(i, i + 5);
-    const sweep = end >= start ? end - start : end - start + 360 * Math.ceil((start - end) / 360);
-    const point = (degrees) => take(cx + r * Math.cos(degrees * Math.PI / 180), cy + r * Math.sin(degrees * Math.PI / 180));
-    point(start);
-    point(end);
-    for (let quarter = Math.ceil(start / 90) * 90, k = 0; quarter <= start + sweep && k < 4; quarter += 90, ++k) {
-      point(quarter);
+// The SVG's first lines, of plain ASCII: the XML declaration and <svg> with
+// its viewBox (the paper, in the SVG's units, y downwards), then the group
+// that holds the pens' groups.
+async function SvgHead(svg) {
+  const text = new TextDecoder("latin1").decode(await svg.slice(0, 4096).arrayBuffer());
+  const svgEnd = text.indexOf("\n", text.indexOf("<svg ")) + 1;
+  const groupEnd = text.indexOf("\n", svgEnd) + 1;
+  const box = /viewBox="(\S+) (\S+) (\S+) (\S+)"/.exec(text);
+  if (!svgEnd || !groupEnd || !box) return null;
+  const [x, y, width, height] = box.slice(1).map(Number);
+  return { svgLine: text.slice(0, svgEnd), groupLine: text.slice(svgEnd, groupEnd), svgEnd,
+           box: { minX: x, maxX: x + width, minY: -(y + height), maxY: -y } };
+}
+
+// The style that hides the layers switched off, put after <svg>.
+const HiddenStyle = () => (Hidden.size ? `<style>${[...Hidden].map((name) => `.${name}`).join(",")}` +
+                                         "{display:none}</style>\n" : "");
+
+// The pens' groups of an SVG's text: "<g id="PEN1" class="PEN1" stroke="#ff0000" ...>".
+const PenGroup = /^<g (?:id="[^"]*" )?class="([^"]+)" stroke="(#[0-9a-f]{6})"/;
+function TakeLayers(text, layers) {
+  let added = false;
+  for (const [line] of text.matchAll(/^<g [^\n]*$/gm)) {
+    const group = PenGroup.exec(line);
+    if (group && !layers.has(group[1])) {
+      layers.set(group[1], group[2]);
+      added = true;
     }
   }
-  const f = preview.solids;
-  for (let i = 0; i < f.length; i += 2) take(f[i], f[i + 1]);
-  for (const t of preview.texts) take(t.x, t.y);
-  const d = preview.points;
-  for (let i = 0; i < d.length; i += 2) take(d[i], d[i + 1]);
-  if (minX > maxX) return { minX: 0, minY: 0, maxX: 1, maxY: 1 };
-  return { minX, minY, maxX, maxY };
+  return added;
+}
+
+function LoadImage(blob) {
+  const url = URL.createObjectURL(blob);
+  const image = new Image();
+  image.src = url;
+  return image.decode().then(() => image, () => null).finally(() => URL.revokeObjectURL(url));
+}
+
+// Paints the picture anew, with the layers shown now.
+async function PaintPicture() {
+  const run = ++PictureRun;
+  const picture = Picture;
+  const { svg, head } = picture;
+  picture.done = false;
+  picture.pieces = 0;
+  if (svg.size <= WholeSvgBytes) {
+    if (TakeLayers(await svg.text(), picture.layers)) ShowLayers();
+    const image = await LoadImage(new Blob([head.svgLine, HiddenStyle(), svg.slice(head.svgEnd)],
+                                           { type: "image/svg+xml" }));
+    if (run !== PictureRun) return;
+    picture.image = image;
+    picture.pieces = 1;
+  } else {
+    const canvas = $("preview");
+    const { box } = picture;
+    const side = 2 * Math.max(canvas.width, canvas.height);
+    const k = side / Math.max(box.maxX - box.minX, box.maxY - box.minY);
+    const raster = document.createElement("canvas");
+    raster.width = Math.max(1, Math.round(k * (box.maxX - box.minX)));
+    raster.height = Math.max(1, Math.round(k * (box.maxY - box.minY)));
+    picture.raster = raster;
+    const context = raster.getContext("2d");
+    const decoder = new TextDecoder("latin1");  // a byte a character: its offsets are the file's
+    let start = head.svgEnd, open = null, first = true;
+    while (start < svg.size) {
+      // A piece ends before the last element that starts in it, or grows until one does.
+      let end = start, text = "", cut = -1;
+      while (cut < 0) {
+        const more = Math.min(svg.size, end + PieceBytes);
+        text += decoder.decode(await svg.slice(end, more).arrayBuffer());
+        end = more;
+        cut = end === svg.size ? text.length : text.lastIndexOf("\n<") + 1;
+        if (cut === 0) cut = -1;
+      }
+      if (run !== PictureRun) return;
+      const piece = text.slice(0, cut);
+      const openAtStart = open;
+      for (const [line] of piece.matchAll(/^(?:<g [^\n]*|<\/g>)$/gm)) {
+        if (line.startsWith("<g ")) open = PenGroup.test(line) ? line + "\n" : open;
+        else open = null;
+      }
+      if (TakeLayers(piece, picture.layers)) ShowLayers();
+      const last = start + cut >= svg.size;
+      const parts = [head.svgLine, HiddenStyle()];
+      if (!first) parts.push(head.groupLine, openAtStart || "");
+      parts.push(svg.slice(start, start + cut));
+      if (!last) parts.push(open ? "</g>\n" : "", "</g>\n</svg>\n");
+      const image = await LoadImage(new Blob(parts, { type: "image/svg+xml" }));
+      if (run !== PictureRun) return;
+      if (image) context.drawImage(image, 0, 0, raster.width, raster.height);
+      if (image) image.src = "";  // its document goes now, not at the next collection
+      start += cut;
+      first = false;
+      ++picture.pieces;
+      $("preview-note").textContent = `The drawing's SVG is ${MB(svg.size)}: painted in pieces into a ` +
+        `picture ${raster.width} by ${raster.height} pixels, ${Math.floor(100 * start / svg.size)} % so far.`;
+      Draw();
+      await new Promise((resolve) => setTimeout(resolve, 0));  // the page's own events first
+    }
+  }
+  picture.done = true;
+  ShowLayers();
+  DescribePreview(picture.item);
+  Draw();
 }
 
 function FitView() {
+  if (!Picture) return Draw();
   const canvas = $("preview");
-  const box = DrawingBox(Previewed.preview);
+  const box = Picture.box;
   const width = Math.max(box.maxX - box.minX, 1e-9), height = Math.max(box.maxY - box.minY, 1e-9);
   View.scale = 0.94 * Math.min(canvas.width / width, canvas.height / height);
   View.x = canvas.width / 2 - View.scale * (box.minX + box.maxX) / 2;
@@ -697,95 +873,81 @@ function ZoomAt(factor, cx, cy) {
   Draw();
 }
 
+// The paper, white, where the view puts it, and the SVG on it.
 function Draw() {
   const canvas = $("preview");
   const context = canvas.getContext("2d");
-  context.fillStyle = Background;
+  context.fillStyle = Around;
   context.fillRect(0, 0, canvas.width, canvas.height);
   canvas.dataset.view = JSON.stringify(View);
-  if (!Previewed) return;
-  const p = Previewed.preview;
-  const s = View.scale, ox = View.x, oy = View.y;
-  context.lineWidth = 1.5;
-  for (let layer = 0; layer < 10; ++layer) {
-    if (!Shown[layer]) continue;
-    // Fills first, under the lines.
-    context.fillStyle = LayerColours[layer];
-    context.beginPath();
-    for (let i = 0, k = 0; k < p.solidLayers.length; ++k, i += 8) {
-      if (p.solidLayers[k] !== layer) continue;
-      context.moveTo(ox + p.solids[i] * s, oy - p.solids[i + 1] * s);
-      for (let c = 2; c < 8; c += 2) context.lineTo(ox + p.solids[i + c] * s, oy - p.solids[i + c + 1] * s);
-      context.closePath();
-    }
-    context.fill();
-    context.strokeStyle = LayerColours[layer];
-    context.beginPath();
-    for (let i = 0, k = 0; k < p.lineLayers.length; ++k, i += 4) {
-      if (p.lineLayers[k] !== layer) continue;
-      context.moveTo(ox + p.lines[i] * s, oy - p.lines[i + 1] * s);
-      context.lineTo(ox + p.lines[i + 2] * s, oy - p.lines[i + 3] * s);
-    }
-    context.stroke();
-    context.beginPath();
-    for (let i = 0, k = 0; k < p.arcLayers.length; ++k, i += 5) {
-      if (p.arcLayers[k] !== layer) continue;
-      const cx = ox + p.arcs[i] * s, cy = oy - p.arcs[i + 1] * s, r = Math.abs(p.arcs[i + 2] * s);
-      const start = -p.arcs[i + 3] * Math.PI / 180, end = -p.arcs[i + 4] * Math.PI / 180;
-      context.moveTo(cx + r * Math.cos(start), cy + r * Math.sin(start));
-      context.arc(cx, cy, r, start, end, true);
-    }
-    context.stroke();
-    context.fillStyle = LayerColours[layer];
-    // A dot is a few pixels across at any zoom, as CAD programs show a POINT.
-    for (let i = 0, k = 0; k < p.pointLayers.length; ++k, i += 2) {
-      if (p.pointLayers[k] !== layer) continue;
-      context.fillRect(ox + p.points[i] * s - 1.5, oy - p.points[i + 1] * s - 1.5, 3, 3);
-    }
-    for (const t of p.texts) {
-      if (t.layer !== layer) continue;
-      const size = t.height * s;
-      if (size < 3) continue;
-      context.font = `${size}px sans-serif`;
-      context.fillText(t.text, ox + t.x * s, oy - t.y * s);
-    }
-  }
+  if (!Picture) return;
+  const box = Picture.box;
+  const place = [View.x + box.minX * View.scale, View.y - box.maxY * View.scale,
+                 (box.maxX - box.minX) * View.scale, (box.maxY - box.minY) * View.scale];
+  context.fillStyle = "#ffffff";
+  context.fillRect(...place);
+  const drawn = Picture.image || Picture.raster;
+  if (drawn) context.drawImage(drawn, ...place);
 }
 
-function LayersOf(preview) {
-  const used = new Set([...preview.lineLayers, ...preview.arcLayers, ...preview.pointLayers,
-                        ...preview.solidLayers, ...preview.texts.map((t) => t.layer)]);
-  return [...used].sort((a, b) => a - b);
-}
+// The pens' classes the SVG holds so far, PEN2 before PEN10.
+const LayerList = () => (Picture ? [...Picture.layers.keys()] : [])
+  .sort((a, b) => a.localeCompare(b, "en", { numeric: true }));
 
-function ShowPreview(item) {
-  Previewed = item;
-  $("preview-section").hidden = false;
-  $("preview-name").textContent = item.dxfName;
-  $("preview-note").textContent = item.preview.complete ? "" :
-    "The drawing is too large to show whole: the preview shows its first two million entities.";
+// The layers' switches: one for each pen's class the SVG holds, with its colour.
+function ShowLayers() {
   const toggles = $("layer-toggles");
   toggles.replaceChildren(Element("legend", {}, "Layers"));
-  for (const layer of LayersOf(item.preview)) {
+  if (!Picture) return;
+  for (const name of LayerList()) {
+    const colour = Picture.layers.get(name);
     const label = Element("label");
-    const box = Element("input", { type: "checkbox", "data-layer": String(layer) });
-    box.checked = Shown[layer];
-    box.addEventListener("change", () => { Shown[layer] = box.checked; Draw(); });
+    const box = Element("input", { type: "checkbox", "data-layer": name });
+    box.checked = !Hidden.has(name);
+    box.addEventListener("change", () => {
+      if (box.checked) Hidden.delete(name);
+      else Hidden.add(name);
+      PaintPicture();
+    });
     const swatch = Element("span", { class: "swatch", "aria-hidden": "true" });
-    swatch.style.background = LayerColours[layer];
-    label.append(box, swatch, `${LayerNames[layer]} (${ColourNames[layer]})`);
+    swatch.style.background = colour;
+    label.append(box, swatch, `${name} (${ColourNames[colour] || colour})`);
     toggles.append(label);
   }
-  FitView();
+}
+
+// Shows an item's SVG, made first where it is not yet.
+async function ShowPreview(item) {
+  Previewed = item;
+  ++PictureRun;
+  Picture = null;
+  $("preview-section").hidden = false;
+  $("preview-name").textContent = item.names.svg;
+  $("preview-note").textContent = item.outputs.svg ? "" : `Making ${item.names.svg} for the preview.`;
+  ShowLayers();
   DescribePreview(item);
+  Draw();
+  const svg = await MakeOutput(item, "svg");
+  if (Previewed !== item) return;
+  const head = svg && (await SvgHead(svg));
+  if (Previewed !== item) return;
+  if (!head) {
+    $("preview-note").textContent = `No preview: ${item.madeSaid.textContent.replace(/^; /, "")}`;
+    return;
+  }
+  $("preview-note").textContent = "";
+  Picture = { item, svg, head, box: head.box, layers: new Map() };
+  FitView();
+  await PaintPicture();
 }
 
 // What the canvas stands for, to those who do not see it, and the live
 // region's word of which file is shown.
 function DescribePreview(item) {
-  const layers = LayersOf(item.preview).map((layer) => LayerNames[layer]);
+  const layers = Picture && Picture.item === item ? LayerList() : [];
   $("preview").setAttribute("aria-label", `The drawing of ${item.path}` +
-    (item.counts ? `: ${item.counts}` : "") + `, on ${layers.length === 1 ? "layer" : "layers"} ${layers.join(", ")}. ` +
+    (item.counts ? `: ${item.counts}` : "") +
+    (layers.length ? `, on ${layers.length === 1 ? "layer" : "layers"} ${layers.join(", ")}` : "") + ". " +
     "Arrow keys move it, + and - zoom, 0 fits it; so do dragging and the mouse wheel.");
   $("preview-said").textContent = `The preview shows ${item.path}.`;
 }
@@ -895,21 +1057,22 @@ function SetUp() {
 }
 
 // What the browser tests read: every run's status, console bytes and what
-// its row says, and how much its preview holds; and they may lower the most
-// that the page holds of a DXF in memory.
-const PreviewCounts = (preview) => preview && {
-  lines: preview.lines.length / 4, arcs: preview.arcs.length / 5, texts: preview.texts.length,
-  points: preview.points.length / 2, solids: preview.solids.length / 8, complete: preview.complete };
+// its row says, what the preview shows and how far it is painted, and the
+// SVG it shows; and they may lower the most that the page holds of a file
+// in memory.
 window.ObxtodxfPage = {
   pending: () => Items.filter((item) => item.state === "waiting" || item.state === "converting").length,
+  making: () => OutputRuns.size,
   diskReady: () => DiskReady,
   tabFolder: TabFolder,
   holdInMemory: (bytes) => { HoldInMemory = bytes; },
   results: () => Items.map((item) => ({ path: item.path, zipName: item.zipName, status: item.status,
                                         onDisk: Boolean(item.onDisk), awaiting: item.awaiting,
                                         saved: item.saved, said: item.statusText.textContent,
-                                        console: new Blob(item.console),
-                                        preview: PreviewCounts(item.preview) })),
+                                        made: item.madeSaid ? item.madeSaid.textContent : "",
+                                        console: new Blob(item.console) })),
+  preview: () => Picture && { path: Picture.item.path, done: Picture.done, pieces: Picture.pieces,
+                              whole: Boolean(Picture.image), layers: LayerList(), svg: Picture.svg },
 };
 
 SetUp();

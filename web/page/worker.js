@@ -1,23 +1,26 @@
 // One conversion in a Web Worker: the program's own run (ConvertPlot for an
 // .obx plot, ConvertHpglPlot for an HP-GL one, built to WebAssembly from the
-// same library as obxtodxf) on the File the page sends, through the hooks of
-// src/io/platform_web.cc. The plot file is read in slices of 1 MiB; the DXF
-// leaves the WebAssembly heap in the writer's pieces, which are gathered
-// into Blobs of 16 MiB and, at the end, one Blob of those: nothing here
-// holds a whole file in memory.
+// same library as obxtodxf) on the File the page sends, in the format it
+// asks for (0 DXF, 1 SVG, 2 PDF), through the hooks of
+// src/io/platform_web.cc. The plot file is read in slices of 1 MiB; the
+// output leaves the WebAssembly heap in the writer's pieces, which are
+// gathered into Blobs of 16 MiB and, at the end, one Blob of those: nothing
+// here holds a whole file in memory.
 //
 // Messages to the page: {type: "console", bytes}, {type: "progress", read}
 // (bytes read of both passes together), {type: "dxf", bytes} (the DXF in
 // pieces of 4 MiB, where the page writes it into a file the person chose),
 // {type: "done", status, problem (what a failed run said: "Error reading
-// NAME.OBX"), unknown (its count of unknown commands), dxf (a Blob, or null
-// for a failed or streamed run), streamed, preview, error, tooLarge}.
+// NAME.OBX"), unknown (its count of unknown commands), output (a Blob, or
+// null for a failed or streamed run), streamed, onDisk, error, tooLarge}.
 "use strict";
 
 const SliceBytes = 1 << 20;
 const BlobPartBytes = 16 << 20;
 const StreamPieceBytes = 4 << 20;
 const ProgressEveryMs = 100;
+// The media types of the formats, by the page's number of each.
+const OutputTypes = ["application/dxf", "image/svg+xml", "application/pdf"];
 
 // The plot file under its one name: each open reads it from its first byte.
 class PlotFiles {
@@ -67,18 +70,18 @@ class PlotFiles {
   }
 }
 
-// A DXF as it is written. Where the page comes from a web host, the browser
-// gives it a private folder on the disk (the origin private file system),
-// and the DXF is written there through a synchronous handle: any size, in
+// An output (DXF, SVG or PDF) as it is written. Where the page comes from a
+// web host, the browser gives it a private folder on the disk (the origin
+// private file system), and the file is written there through a synchronous handle: any size, in
 // constant memory. Where the person chose a file for it, its pieces go to
 // the page, which writes them there. Otherwise (opened from the disk,
 // file://) the pieces, copied out of the heap, go into Blobs, which the
-// browser keeps in memory, up to `most` bytes: a run whose DXF would pass
-// that is ended, and the page told so.
+// browser keeps in memory, up to `most` bytes: a run whose output would
+// pass that is ended, and the page told so.
 class OutputFile {
-  constructor(name, preview, disk, stream, most) {
+  constructor(name, type, disk, stream, most) {
     this.name = name;
-    this.preview = preview;
+    this.type = type;
     this.disk = disk;  // {handle, access} or null
     this.stream = stream;
     this.most = most;
@@ -90,7 +93,6 @@ class OutputFile {
   }
   // `bytes` is a view of the heap, good until the run goes on.
   write(bytes) {
-    this.preview.take(bytes);
     if (this.disk) {
       try {
         if (this.disk.access.write(bytes, { at: this.size }) !== bytes.length) return false;
@@ -101,7 +103,7 @@ class OutputFile {
       return true;
     }
     if (!this.stream && this.size + bytes.length > this.most) {
-      postMessage({ type: "done", status: -1, dxf: null, preview: null, tooLarge: true });
+      postMessage({ type: "done", status: -1, output: null, tooLarge: true });
       return false;  // the page ends this worker
     }
     this.pending.push(bytes.slice());
@@ -143,37 +145,36 @@ class OutputFile {
     if (this.stream) return null;
     if (this.disk) return this.disk.handle.getFile();
     this.seal();
-    return new Blob(this.parts, { type: "application/dxf" });
+    return new Blob(this.parts, { type: this.type });
   }
 }
 
-// The tab's folder of the origin private file system, where the DXF files
-// go, with a file made ready for this run's DXF; null where the browser has none for
-// the page (file://) or refuses it, or where the page keeps its DXF files
-// elsewhere (tabFolder null).
+// The tab's folder of the origin private file system, where the outputs
+// go, with a file of that name made ready for this run's; null where the
+// browser has none for the page (file://) or refuses it, or where the page
+// keeps its files elsewhere (tabFolder null).
 const DiskFolder = "obxtodxf-dxf";
-async function DiskFile(tabFolder, id) {
+async function DiskFile(tabFolder, name) {
   if (!tabFolder) return null;
   try {
     const root = await navigator.storage.getDirectory();
     const top = await root.getDirectoryHandle(DiskFolder, { create: true });
     const folder = await top.getDirectoryHandle(tabFolder, { create: true });
-    const handle = await folder.getFileHandle(`${id}.dxf`, { create: true });
+    const handle = await folder.getFileHandle(name, { create: true });
     const access = await handle.createSyncAccessHandle();
     access.truncate(0);
-    return { folder, handle, access, name: `${id}.dxf` };
+    return { folder, handle, access, name };
   } catch (failure) {
     return null;
   }
 }
 
 self.onmessage = async (event) => {
-  const { wasmModule, file, convert, runName, id, folder, stream, mostInMemory } = event.data;
-  const disk = stream ? null : await DiskFile(folder, id);
+  const { wasmModule, file, convert, runName, format, diskName, folder, stream, mostInMemory } = event.data;
+  const disk = stream ? null : await DiskFile(folder, diskName);
   // The name the run opens: NAME.obx for `obxtodxf NAME`, the HP-GL file's
   // own name for `obxtodxf --hpgl FILE`.
   const plots = new PlotFiles(file, convert === "ConvertPlot" ? runName + ".obx" : runName);
-  const preview = new PreviewReader();
   const outputs = new Map();  // by descriptor
   let kept = null;
   let nextOutput = 100;
@@ -188,7 +189,7 @@ self.onmessage = async (event) => {
     obxCreateOutput(name) {
       const fd = nextOutput++;
       const first = outputs.size === 0;
-      outputs.set(fd, new OutputFile(name, preview, first ? disk : null, first && stream, mostInMemory));
+      outputs.set(fd, new OutputFile(name, OutputTypes[format], first ? disk : null, first && stream, mostInMemory));
       return fd;
     },
     obxRead: (fd, into, size) => plots.readSome(fd, hooks.HEAPU8, into, size),
@@ -230,11 +231,11 @@ self.onmessage = async (event) => {
   const module = await ObxModule(hooks);
   let status;
   try {
-    status = module.ccall(convert, "number", ["string"], [runName]);
+    status = module.ccall(convert, "number", ["string", "number"], [runName, format]);
   } catch (failure) {
     // The heap is fixed: a run that needs more ends here.
     const error = /\bOOM\b/.test(String(failure)) ? "the plot needs more memory than the page has" : String(failure);
-    postMessage({ type: "done", status: -1, dxf: null, preview: null, error });
+    postMessage({ type: "done", status: -1, output: null, error });
     return;
   }
   postMessage({ type: "progress", read: plots.read });
@@ -243,9 +244,8 @@ self.onmessage = async (event) => {
     status,
     problem: module.ccall("RunProblem", "string", [], []),
     unknown: module.ccall("RunUnknownCount", "number", [], []),
-    dxf: kept ? await kept.blob() : null,
+    output: kept ? await kept.blob() : null,
     streamed: Boolean(kept && kept.stream),
     onDisk: Boolean(kept && kept.disk),
-    preview: kept ? preview.result() : null,
   });
 };
