@@ -105,9 +105,10 @@ void TrackAbsolute(RunState& run) {
     QuickPair pair;
     InnerKeys inner = InnerKeysOf(box);
     const unsigned char* keyed = nullptr;  // where the last pair was keyed
-    DigitsPair digits;
+    DigitsPair keyedDigits;
     while (!ended && std::size_t(plot.End - next) >= QuickPairRoom) {
       const unsigned char* terminator;
+      DigitsPair digits;
       if (FindDigitsPairAt(next, digits)) {
         // Inside the box's keys, a pair widens nothing and is not converted.
         std::uint64_t keyX = DigitsKey(next, digits.EndX);
@@ -117,6 +118,7 @@ void TrackAbsolute(RunState& run) {
           inner = InnerKeysOf(box);
         }
         keyed = next;
+        keyedDigits = digits;
         terminator = next + digits.EndY;
       } else if (FindQuickPairAt<false>(next, pair)) {
         pen = {QuickRunDoubled(pair.X), QuickRunDoubled(pair.Y)};
@@ -129,7 +131,7 @@ void TrackAbsolute(RunState& run) {
       next = terminator + 1;
       ended = *terminator == ';' || *terminator == '\r';
     }
-    if (keyed != nullptr) pen = DoubledPoint(keyed, digits);
+    if (keyed != nullptr) pen = DoubledPoint(keyed, keyedDigits);
     if (next != plot.Next) {
       run.LastTerminator = ended ? ';' : next[-1];
       ConsumeTo(plot, next);
