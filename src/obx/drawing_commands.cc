@@ -1,7 +1,7 @@
 #include "obx/drawing_commands.h"
 
 #include "dxf/entity_writer.h"
-#include "geometry/arc_geometry.h"
+#include "obx/pen_moves.h"
 #include "plotinput/mnemonic_reader.h"
 #include "plotinput/number_reader.h"
 #include "plotinput/plain_pairs.h"
@@ -63,24 +63,14 @@ void PlotAbsolute(RunState& run) {
 }
 
 void PlotRelative(RunState& run) {
-  run.LastTerminator = ' ';
   PenTexts pen;
-  do {
-    double x = ReadNumber(run);
-    double y = ReadNumber(run);
-    const CoordinatePair& at = run.CurrentPoint;
-    MovePenTo(run, {Uncounted(ValueOf(at.X) + x), Uncounted(ValueOf(at.Y) + y)}, pen);
-  } while (run.LastTerminator != ';');
+  ForEachRelativeMove(run, [&](const CoordinatePair& to) { MovePenTo(run, to, pen); });
 }
 
 void PlotArc(RunState& run) {
-  double dx = ReadNumber(run);
-  double dy = ReadNumber(run);
-  double sweep = ReadNumber(run);
-  const CoordinatePair& pen = run.CurrentPoint;
-  ArcSolution arc = SolveArc(ValueOf(pen.X), ValueOf(pen.Y), dx, dy, sweep);
+  ArcSolution arc = ReadArc(run);
   if (run.PenDown) EmitArc(run, arc.CentreX, arc.CentreY, arc.Radius, arc.StartAngle, arc.EndAngle);
-  run.CurrentPoint = {Uncounted(arc.EndX), Uncounted(arc.EndY)};
+  MoveToArcEnd(run, arc);
 }
 
 void RaisePen(RunState& run) {
