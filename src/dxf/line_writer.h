@@ -92,6 +92,21 @@ template <typename PutStartX, typename PutStartY, typename PutEndX, typename Put
   from.Y.Counted = true;
 }
 
+// The LINE from the pen's texts, which it knows, to a point of spelled
+// texts (their Values are not read). The current point is the caller's to
+// move: a PA command's quick pairs move it once, after the last of them.
+[[gnu::always_inline]] inline void ContinueLine(RunState& run, const SpelledCoordinate& x,
+                                                const SpelledCoordinate& y, PenTexts& pen) {
+  DxfFormText endX = DxfFormOf(x);
+  DxfFormText endY = DxfFormOf(y);
+  auto store = [](const DxfFormText& text) {
+    return [&text](char* at) { return StoreDxfForm(at, text); };
+  };
+  PutLineRecord(run, store(pen.X), store(pen.Y), store(endX), store(endY));
+  pen.X = endX;
+  pen.Y = endY;
+}
+
 // The pen moves to `to`, drawing a LINE there while it is down. `pen` keeps
 // what the moves of one command know of the pen's texts.
 [[gnu::always_inline]] inline void MovePenTo(RunState& run, const CoordinatePair& to,

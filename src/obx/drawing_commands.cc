@@ -1,7 +1,7 @@
 #include "obx/drawing_commands.h"
 
 #include "dxf/entity_writer.h"
-#include "geometry/arc_geometry.h"
+#include "obx/pen_moves.h"
 #include "plotinput/mnemonic_reader.h"
 #include "plotinput/number_reader.h"
 #include "plotinput/plain_pairs.h"
@@ -12,35 +12,65 @@ void PlotAbsolute(RunState& run) {
   run.LastTerminator = ' ';
   PenTexts pen;
   do {
+    // While the quick pairs only move the pen's texts, the current point
+    // stays behind at the last pair's start, and moves there once they end:
+    // no count is made for the pairs between.
     QuickPair pair;
-    if (FindQuickPair(run.PlotFile, pair)) {
+    const unsigned char* behind = nullptr;
+    for (;;) {
+      ByteSource& plot = run.PlotFile;
+      if (run.PenDown && pen.Known && std::size_t(plot.End - plot.Next) >= QuickPairRoom) {
+        // The usual pair of a line drawn on: its texts straight from the bytes.
+        DigitsPair digits;
+        if (FindDigitsPairAt(plot.Next, digits)) {
+          SpelledCoordinate x, y;
+          SpellDigitsPair(plot.Next, digits, x, y);
+          ContinueLine(run, x, y, pen);
+          const unsigned char* terminator = plot.Next + digits.EndY;
+          behind = plot.Next;
+          run.LastTerminator = *terminator == '\r' ? ';' : *terminator;
+          ConsumeTo(plot, terminator + 1);
+          if (run.LastTerminator == ';') break;
+          continue;
+        }
+      }
+      if (!FindQuickPair(plot, pair)) break;
+      if (!run.PenDown) {
+        pen.Known = false;
+        behind = run.PlotFile.Next;
+      } else if (pen.Known) {
+        ContinueLine(run, SpellQuickRunText(pair.X), SpellQuickRunText(pair.Y), pen);
+        behind = run.PlotFile.Next;
+      } else {
+        // The pen up or known stays so for the whole command: nothing is behind.
+        MovePenTo(run, SpellQuickRun(pair.X), SpellQuickRun(pair.Y), pen);
+      }
       ConsumeQuickPair(run, pair);
-      MovePenTo(run, SpellQuickRun(pair.X), SpellQuickRun(pair.Y), pen);
-    } else {
-      MovePenTo(run, ReadCoordinatePair(run), pen);
+      if (run.LastTerminator == ';') break;
     }
+    if (behind != nullptr) {
+      FindQuickPairAt(behind, pair);  // as it was found there
+      Coordinate x = QuickRunCoordinate(pair.X);
+      Coordinate y = QuickRunCoordinate(pair.Y);
+      run.CurrentPoint.X.Key = x.Key;
+      run.CurrentPoint.X.Counted = true;
+      run.CurrentPoint.Y.Key = y.Key;
+      run.CurrentPoint.Y.Counted = true;
+    }
+    if (run.LastTerminator == ';') break;
+    MovePenTo(run, ReadCoordinatePair(run), pen);
   } while (run.LastTerminator != ';');
 }
 
 void PlotRelative(RunState& run) {
-  run.LastTerminator = ' ';
   PenTexts pen;
-  do {
-    double x = ReadNumber(run);
-    double y = ReadNumber(run);
-    const CoordinatePair& at = run.CurrentPoint;
-    MovePenTo(run, {Uncounted(ValueOf(at.X) + x), Uncounted(ValueOf(at.Y) + y)}, pen);
-  } while (run.LastTerminator != ';');
+  ForEachRelativeMove(run, [&](const CoordinatePair& to) { MovePenTo(run, to, pen); });
 }
 
 void PlotArc(RunState& run) {
-  double dx = ReadNumber(run);
-  double dy = ReadNumber(run);
-  double sweep = ReadNumber(run);
-  const CoordinatePair& pen = run.CurrentPoint;
-  ArcSolution arc = SolveArc(ValueOf(pen.X), ValueOf(pen.Y), dx, dy, sweep);
+  ArcSolution arc = ReadArc(run);
   if (run.PenDown) EmitArc(run, arc.CentreX, arc.CentreY, arc.Radius, arc.StartAngle, arc.EndAngle);
-  run.CurrentPoint = {Uncounted(arc.EndX), Uncounted(arc.EndY)};
+  MoveToArcEnd(run, arc);
 }
 
 void RaisePen(RunState& run) {

@@ -17,6 +17,7 @@
 #include "obx/drawing_commands.h"
 #include "obx/paper_commands.h"
 #include "obx/pass_one_commands.h"
+#include "obx/pen_moves.h"
 #include "plotinput/mnemonic_reader.h"
 #include "plotinput/number_reader.h"
 #include "plotinput/plot_stream.h"
@@ -143,23 +144,10 @@ void FollowAbsolute(RunState& run) {
 }
 
 void FollowRelative(RunState& run) {
-  run.LastTerminator = ' ';
-  do {
-    double x = ReadNumber(run);
-    double y = ReadNumber(run);
-    const CoordinatePair& at = run.CurrentPoint;
-    run.CurrentPoint = {Uncounted(ValueOf(at.X) + x), Uncounted(ValueOf(at.Y) + y)};
-  } while (run.LastTerminator != ';');
+  ForEachRelativeMove(run, [&](const CoordinatePair& to) { run.CurrentPoint = to; });
 }
 
-void FollowArc(RunState& run) {
-  double dx = ReadNumber(run);
-  double dy = ReadNumber(run);
-  double sweep = ReadNumber(run);
-  const CoordinatePair& pen = run.CurrentPoint;
-  ArcSolution arc = SolveArc(ValueOf(pen.X), ValueOf(pen.Y), dx, dy, sweep);
-  run.CurrentPoint = {Uncounted(arc.EndX), Uncounted(arc.EndY)};
-}
+void FollowArc(RunState& run) { MoveToArcEnd(run, ReadArc(run)); }
 
 void FollowLabel(RunState& run) { SkipPast(run.PlotFile, 3); }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "geometry/arc_geometry.h"
+#include "obx/pen_moves.h"
 #include "plotinput/number_reader.h"
 #include "plotinput/plot_stream.h"
 #include "state/aci_colour.h"
@@ -38,27 +38,17 @@ void DrawAbsolute(RunState& run) {
 }
 
 void DrawRelative(RunState& run) {
-  run.LastTerminator = ' ';
-  do {
-    double x = ReadNumber(run);
-    double y = ReadNumber(run);
-    const CoordinatePair& at = run.CurrentPoint;
-    MoveTo(run, {Uncounted(ValueOf(at.X) + x), Uncounted(ValueOf(at.Y) + y)});
-  } while (run.LastTerminator != ';');
+  ForEachRelativeMove(run, [&](const CoordinatePair& to) { MoveTo(run, to); });
 }
 
 void DrawArc(RunState& run) {
-  double dx = ReadNumber(run);
-  double dy = ReadNumber(run);
-  double sweep = ReadNumber(run);
-  const CoordinatePair& pen = run.CurrentPoint;
-  ArcSolution arc = SolveArc(ValueOf(pen.X), ValueOf(pen.Y), dx, dy, sweep);
+  ArcSolution arc = ReadArc(run);
   if (run.PenDown) {
     run.Output->PutArc(StyleOf(run), {arc.CentreX, arc.CentreY}, arc.Radius, arc.StartAngle,
                        arc.EndAngle);
     ++run.ArcCount;
   }
-  run.CurrentPoint = {Uncounted(arc.EndX), Uncounted(arc.EndY)};
+  MoveToArcEnd(run, arc);
 }
 
 void DrawLabel(RunState& run) {

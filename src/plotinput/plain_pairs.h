@@ -150,6 +150,68 @@ inline bool FindQuickPairAt(const unsigned char* p, QuickPair& pair) {
          FindQuickRun<Spelled>(p, classes.Digits, endX + 1, endY, pair.Y);
 }
 
+// The usual pair at p, two runs of 1 to 7 digits alone without a zero in
+// front of another, found from the classes of its 16 bytes: its
+// terminators' offsets, the X's and the Y's; false for any other pair. p
+// has QuickPairRoom bytes.
+struct DigitsPair {
+  unsigned EndX = 0;
+  unsigned EndY = 0;
+};
+inline bool FindDigitsPairAt(const unsigned char* p, DigitsPair& pair) {
+  ByteClasses classes = ClassifyBytes(p);
+  unsigned ends = ~classes.NumberChars & 0xFFFF;
+  unsigned endX = unsigned(std::countr_zero(ends | 0x10000));
+  unsigned endY = unsigned(std::countr_zero((ends & (ends - 1)) | 0x10000));
+  unsigned yDigits = endY - endX - 1;
+  unsigned others = ~classes.Digits & ((1u << endY) - 1);
+  pair = {endX, endY};
+  return endY != 16 && others == 1u << endX && endX - 1 < 7 && yDigits - 1 < 7 &&
+         (*p != '0' || endX == 1) && (p[endX + 1] != '0' || yDigits == 1);
+}
+
+// A usual pair's spelling, for a LINE drawn from the pen's texts, whose
+// count is not needed (Values left as no count).
+inline void SpellDigitsPair(const unsigned char* p, const DigitsPair& pair, SpelledCoordinate& x,
+                            SpelledCoordinate& y) {
+  unsigned yDigits = pair.EndY - pair.EndX - 1;
+  x.Whole = LoadLittle64(p) & (~0ULL >> (64 - 8 * pair.EndX));
+  x.WholeLength = static_cast<unsigned char>(pair.EndX);
+  x.Decimals = 0x30303030u;
+  y.Whole = LoadLittle64(p + pair.EndX + 1) & (~0ULL >> (64 - 8 * yDigits));
+  y.WholeLength = static_cast<unsigned char>(yDigits);
+  y.Decimals = 0x30303030u;
+}
+
+// The `count` digits from p (1 to 7, no zero in front of another) as a
+// number whose order is their value's: the bytes, the last digit lowest.
+inline std::uint64_t DigitsKey(const unsigned char* p, unsigned count) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word >> (64 - 8 * count);
+}
+
+// The same key of a number below 10^8.
+inline std::uint64_t WholeNumberKey(std::uint32_t number) {
+  std::uint64_t key = 0;
+  unsigned shift = 0;
+  do {
+    key |= std::uint64_t('0' + number % 10) << shift;
+    shift += 8;
+    number /= 10;
+  } while (number != 0);
+  return key;
+}
+
+// A usual pair's values, as ReadScaledNumber reads them but not doubled.
+inline std::uint32_t DigitsPairX(const unsigned char* p, const DigitsPair& pair) {
+  return DigitsValue(LoadLittle64(p), pair.EndX);
+}
+inline std::uint32_t DigitsPairY(const unsigned char* p, const DigitsPair& pair) {
+  return DigitsValue(LoadLittle64(p + pair.EndX + 1), pair.EndY - pair.EndX - 1);
+}
+
 // The same at the read position, when the buffer holds the room for it.
 inline bool FindQuickPair(const ByteSource& source, QuickPair& pair) {
   return std::size_t(source.End - source.Next) >= QuickPairRoom &&
@@ -179,20 +241,31 @@ inline std::uint32_t QuickDecimalBytes(const QuickRun& run) {
   return (bytes & kept) | (0x30303030u & ~kept);
 }
 
-// A quick run as ReadCoordinate reads it, with the spelling of its text.
-inline SpelledCoordinate SpellQuickRun(const QuickRun& run) {
+// The spelling of a quick run's text alone, its Value left as no count: for
+// a LINE whose end is not kept as the pen's.
+inline SpelledCoordinate SpellQuickRunText(const QuickRun& run) {
   SpelledCoordinate spelled;
   std::uint64_t wholeBytes = LoadLittle64(run.Whole);
-  std::uint32_t decimals = QuickDecimalBytes(run);
-  std::int64_t count = std::int64_t(DigitsValue(wholeBytes, run.WholeDigits)) * 10000;
-  if (run.Point != nullptr) count += DigitsValue(decimals, 4);
-  spelled.Value = CountedCoordinate(run.Negative ? -count : count);
   // The sign stands in the byte before the digits.
   unsigned length = run.WholeDigits + unsigned(run.Negative);
   std::uint64_t textBytes = run.Negative ? (wholeBytes << 8) | '-' : wholeBytes;
   spelled.Whole = textBytes & (~0ULL >> (64 - 8 * length));
   spelled.WholeLength = static_cast<unsigned char>(length);
-  spelled.Decimals = decimals;
+  spelled.Decimals = QuickDecimalBytes(run);
+  return spelled;
+}
+
+// A quick run's count, as ReadCoordinate reads it.
+inline Coordinate QuickRunCoordinate(const QuickRun& run) {
+  std::int64_t count = std::int64_t(QuickWholePart(run)) * 10000;
+  if (run.Point != nullptr) count += DigitsValue(QuickDecimalBytes(run), 4);
+  return CountedCoordinate(run.Negative ? -count : count);
+}
+
+// A quick run as ReadCoordinate reads it, with the spelling of its text.
+inline SpelledCoordinate SpellQuickRun(const QuickRun& run) {
+  SpelledCoordinate spelled = SpellQuickRunText(run);
+  spelled.Value = QuickRunCoordinate(run);
   return spelled;
 }
 

@@ -131,6 +131,61 @@ TEST(QuickPair, AgreesWithTheNumberReader) {
   EXPECT_GT(taken, 20000);
 }
 
+// The usual pair's spelling and values straight from the classes are the
+// quick pair's, where it takes one; it takes the pairs of digits alone,
+// which are most.
+TEST(QuickPair, DigitsPairsAreSpelledAsTheQuickPairs) {
+  std::mt19937_64 random(41);
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string bytes = RandomRun(random) + RandomTerminator(random) + RandomRun(random) +
+                        RandomTerminator(random) + std::string(QuickPairRoom, 'Z');
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    SpelledCoordinate x, y;
+    DigitsPair digits;
+    QuickPair pair;
+    bool quick = FindQuickPairAt(p, pair);
+    if (!FindDigitsPairAt(p, digits)) {
+      EXPECT_FALSE(quick && pair.X.Point == nullptr && pair.Y.Point == nullptr &&
+                   !pair.X.Negative && !pair.Y.Negative)
+          << Visible(bytes);
+      continue;
+    }
+    ++taken;
+    ASSERT_TRUE(quick) << Visible(bytes);
+    EXPECT_EQ(p + digits.EndY, pair.Terminator) << Visible(bytes);
+    EXPECT_EQ(DigitsPairX(p, digits), QuickWholePart(pair.X)) << Visible(bytes);
+    EXPECT_EQ(DigitsPairY(p, digits), QuickWholePart(pair.Y)) << Visible(bytes);
+    SpellDigitsPair(p, digits, x, y);
+    for (auto [spelled, run] : {std::pair{x, pair.X}, std::pair{y, pair.Y}}) {
+      char fromDigits[32], fromQuick[32];
+      char* digitsEnd = StoreDxfForm(fromDigits, DxfFormOf(spelled));
+      char* quickEnd = StoreDxfForm(fromQuick, DxfFormOf(SpellQuickRun(run)));
+      EXPECT_EQ(std::string(fromDigits, digitsEnd), std::string(fromQuick, quickEnd))
+          << Visible(bytes);
+    }
+  }
+  EXPECT_GT(taken, 10000);
+}
+
+// The keys of digits order them as their values, and a number's key is
+// that of its digits.
+TEST(DigitsKey, OrdersAsTheValues) {
+  std::mt19937_64 random(3);
+  auto number = [&] { return std::uint32_t(random() % (std::uint64_t(1) << (random() % 24))); };
+  for (int i = 0; i < 100000; ++i) {
+    std::uint32_t a = number(), b = number();
+    std::string textA = std::to_string(a) + std::string(8, 'Z');
+    std::string textB = std::to_string(b) + std::string(8, 'Z');
+    auto key = [](const std::string& text, std::uint32_t value) {
+      return DigitsKey(reinterpret_cast<const unsigned char*>(text.data()),
+                       unsigned(std::to_string(value).size()));
+    };
+    ASSERT_EQ(key(textA, a) < key(textB, b), a < b) << a << " " << b;
+    ASSERT_EQ(key(textA, a), WholeNumberKey(a)) << a;
+  }
+}
+
 // What the quick way takes and what it leaves to the number reader: a run
 // whose text is not its count's spelling ("007", "-0"), or which the
 // reader would not count or count differently, is left.
