@@ -38,8 +38,9 @@
 // - Tab reaches the file inputs first, and the preview zooms and fits with
 //   its keys;
 // - a screenshot of the example's preview shows its lines in their pens'
-//   colours, and none of PEN1's once PEN1 is switched off; painted in
-//   pieces and zoomed in, it shows what the whole image shows;
+//   colours, and none of PEN1's once PEN1 is switched off; the example and
+//   each plot of --paper, painted in pieces and zoomed in, show what their
+//   whole images show;
 // - the page asked for nothing but its own file, blobs and data;
 // and all of it once more, the page then from a web host on this machine's
 // own address, where the DXF files must go to the browser's disk, where
