@@ -19,44 +19,6 @@
 namespace obxtodxf {
 namespace {
 
-// The HP-GL mode's DXF records behind the interface, as the mode writes them.
-class DxfRecords final : public DrawingOutput {
- public:
-  explicit DxfRecords(TextSink& out) : out_(out) {}
-  void Begin(const DrawingHead& head) override { WriteHpglPrologue(out_, head); }
-  void End() override { WriteHpglEpilogue(out_); }
-  void StartPage(std::int64_t) override {}
-  void BeginPolyline(const EntityStyle& style, bool closed) override {
-    style_ = style;
-    obxtodxf::BeginPolyline(out_, style, closed);
-  }
-  void PutVertex(Point at, double bulge) override { obxtodxf::PutVertex(out_, style_, at, bulge); }
-  void EndPolyline() override { obxtodxf::EndPolyline(out_, style_); }
-  void PutArc(const EntityStyle& style, Point centre, double radius, double start,
-              double end) override {
-    obxtodxf::PutArc(out_, style, centre, radius, start, end);
-  }
-  void PutCircle(const EntityStyle& style, Point centre, double radius) override {
-    obxtodxf::PutCircle(out_, style, centre, radius);
-  }
-  void PutSolid(const EntityStyle& style, const Point (&corners)[4], int colour) override {
-    obxtodxf::PutSolid(out_, style, corners, colour);
-  }
-  void PutLine(const EntityStyle& style, Point from, Point to) override {
-    obxtodxf::PutLine(out_, style, from, to);
-  }
-  void PutPoint(const EntityStyle& style, Point at) override {
-    obxtodxf::PutPoint(out_, style, at);
-  }
-  void PutText(const EntityStyle& style, const TextEntity& text) override {
-    obxtodxf::PutText(out_, style, text);
-  }
-
- private:
-  TextSink& out_;
-  EntityStyle style_;
-};
-
 const PenLayer Layers[] = {{1, 7, 0x000000}, {2, 1, 0xFF0000}, {3, 5, 0x0000FF}};
 const std::vector<LineTypeEntry> LineTypes = {{"DASHED", "__ __", {4, -2}},
                                               {"DOTS", ". .", {0, -1.5}}};
@@ -149,7 +111,7 @@ bool WriteFile(const std::string& name, void (*draw)(DrawingOutput&), int format
   sink.Fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (sink.Fd < 0) return false;
   if (format == 0) {
-    DxfRecords out(sink);
+    DxfDrawingOutput out(sink);
     draw(out);
   } else if (format == 1) {
     SvgOutput out(sink);
